@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, ASan and UBSan, and runs each one for the given number of
+# seconds (default 60) on its corpus in build-fuzz/corpus/. A crash fails the run.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+build="${GRELM_FUZZ_BUILD_DIR:-$top/build-fuzz}"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGRELM_BUILD_TESTS=OFF -DGRELM_BUILD_FUZZ=ON \
+  -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize -fsanitize=fuzzer-no-link" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+for target in "$build"/fuzz/fuzz_*; do
+  name="$(basename "$target")"
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  echo "fuzzing $name for ${seconds}s"
+  "$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
+    -artifact_prefix="$build/" "$corpus" 2>"$build/$name.log" ||
+    { tail -50 "$build/$name.log"; exit 1; }
+  grep -E 'stat::number_of_executed_units|cov:' "$build/$name.log" | tail -2
+done

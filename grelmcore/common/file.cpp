@@ -1,0 +1,80 @@
+// Owned file descriptors with complete reads and writes.
+#include "grelmcore/common/file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace grelm {
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+File File::open_read(const char* path) {
+  if (path == nullptr) return File();
+  return File(::open(path, O_RDONLY | O_CLOEXEC));
+}
+
+File File::create(const char* path) {
+  if (path == nullptr) return File();
+  return File(::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::ptrdiff_t File::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::ptrdiff_t>(done);
+}
+
+bool File::write_all_at(std::uint64_t offset, std::span<const iovec> pieces) {
+  std::array<iovec, kMaxPieces> rest{};
+  if (pieces.size() > rest.size()) return false;
+  std::copy(pieces.begin(), pieces.end(), rest.begin());
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    const ssize_t n = ::pwritev(fd_, &rest[first], static_cast<int>(pieces.size() - first),
+                                static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    offset += static_cast<std::uint64_t>(n);
+    auto left = static_cast<std::size_t>(n);
+    while (first < pieces.size() && left >= rest[first].iov_len) left -= rest[first++].iov_len;
+    if (first < pieces.size()) {
+      rest[first].iov_base = static_cast<char*>(rest[first].iov_base) + left;
+      rest[first].iov_len -= left;
+    }
+  }
+  return true;
+}
+
+bool File::write_all_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  const iovec piece{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+  return write_all_at(offset, std::span<const iovec>(&piece, 1));
+}
+
+}  // namespace grelm

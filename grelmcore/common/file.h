@@ -1,0 +1,43 @@
+// A file descriptor owned by one object, with whole-buffer reads and writes that report short
+// transfers instead of hiding them.
+#pragma once
+
+#include <sys/uio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace grelm {
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static File open_read(const char* path);
+  // Creates or truncates the file for reading and writing.
+  static File create(const char* path);
+
+  bool is_open() const { return fd_ >= 0; }
+  void close();
+
+  // Reads up to `out.size()` bytes at `offset`; the count read, which is short only at the end of
+  // the file, or -1 on an error.
+  std::ptrdiff_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+  // Writes up to kMaxPieces pieces one after another from `offset` on; false unless every byte
+  // was written.
+  static constexpr std::size_t kMaxPieces = 4;
+  bool write_all_at(std::uint64_t offset, std::span<const iovec> pieces);
+  bool write_all_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
+ private:
+  explicit File(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace grelm

@@ -1,0 +1,38 @@
+// Reads the block records of an image file through its index, one block at a time. The reader
+// trusts nothing in the file: every length is checked against its buffers before it is used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "grelmcore/common/file.h"
+
+namespace grelm::image {
+
+class BlockReader {
+ public:
+  // Opens the file and reads its index; the header is not looked at. Entries that lie past the
+  // end of a short file are 0.
+  bool open(const char* path);
+  void close();
+  bool is_open() const { return file_.is_open(); }
+
+  std::uint32_t index_entry(std::uint32_t block) const;
+
+  // Decodes block `block` of an image whose full blocks hold `block_size` raw bytes. The raw
+  // bytes (fewer than block_size only for a last, partial block), or nothing when the block
+  // cannot be read: no index entry, a failed read, a stored length the format forbids, or
+  // corrupt compressed data. The bytes stay valid until the next load or close.
+  std::optional<std::span<const std::uint8_t>> load(std::uint32_t block, std::size_t block_size);
+
+ private:
+  File file_;
+  std::unique_ptr<std::uint32_t[]> index_;
+  std::unique_ptr<std::uint8_t[]> compressed_;
+  std::unique_ptr<std::uint8_t[]> raw_;
+};
+
+}  // namespace grelm::image

@@ -1,0 +1,74 @@
+// Writes image files: the header, a placeholder index, block records filled in one after another,
+// then the final index. Two producers use it: the disc mirror hands it blocks of sectors, the
+// folder image builder a stream of file-system bytes that it packs into 65,536-byte blocks.
+//
+// Calling order: make_image_header; set image type and table of contents; begin_image; any number
+// of write_block, or start_stream and any number of stream_bytes; finish_image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "grelmcore/common/file.h"
+#include "grelmcore/grelmcore.h"
+#include "grelmcore/image/format.h"
+
+namespace grelm::image {
+
+// A header with magic, version, title, maker, the current local date, password check and the
+// compression flag; image type 0, a zero table of contents, no header check yet.
+ImageHeader make_image_header(const char* title, const char* maker, const char* password,
+                              std::uint32_t compression);
+
+class ImageWriter {
+ public:
+  ImageWriter();
+  ~ImageWriter();
+  ImageWriter(const ImageWriter&) = delete;
+  ImageWriter& operator=(const ImageWriter&) = delete;
+
+  // The library's writer: its buffers are allocated once, so one image is written at a time.
+  static ImageWriter& process_writer();
+
+  // Creates the file and writes the sealed header and a zero index. False if the file cannot be
+  // created or a write is short; the file is then closed.
+  bool begin_image(const char* path, const ImageHeader& header);
+
+  // Appends one block (at most 75,264 bytes), compressed when that makes it smaller. The file
+  // bytes written (4 + stored length), or 0 when the record could not be written in full or the
+  // index is full.
+  std::size_t write_block(const std::uint8_t* raw, std::size_t length);
+
+  void start_stream(std::uint32_t total_sectors, GmProgressProc progress);
+  // Packs a chunk into 65,536-byte blocks. False when the progress callback asked to stop or a
+  // block could not be written.
+  bool stream_bytes(const std::uint8_t* chunk, std::size_t length);
+
+  // Writes what remains of a successful stream as a last raw block, then the index, and closes the
+  // file. True only when every record and the index reached the file in full.
+  bool finish_image(bool success);
+
+  // Blocks written since begin_image.
+  std::uint32_t block_count() const { return block_count_; }
+
+ private:
+  bool append_record(std::uint32_t stored_length, const std::uint8_t* data, std::size_t length);
+  std::size_t write_stream_block();
+
+  File file_;
+  std::uint64_t offset_ = 0;
+  std::unique_ptr<std::uint32_t[]> index_;
+  std::uint32_t block_count_ = 0;
+  std::uint32_t compression_ = 0;
+  bool failed_ = false;
+
+  std::unique_ptr<std::uint8_t[]> compressed_;
+  std::unique_ptr<std::uint8_t[]> work_memory_;
+  std::unique_ptr<std::uint8_t[]> stream_;
+  std::size_t stream_fill_ = 0;
+  GmProgressProc progress_ = nullptr;
+  std::uint32_t total_sectors_ = 0;
+};
+
+}  // namespace grelm::image
