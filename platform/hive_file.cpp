@@ -1,0 +1,156 @@
+// Locked read-modify-replace of a hive file with POSIX calls, so failures are plain results.
+#include "platform/hive_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+#include "platform/regedit_parser.h"
+#include "platform/regedit_writer.h"
+
+namespace grelm::platform {
+namespace {
+
+// Owns a file descriptor; closing it also releases a flock held through it.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now and reports whether the data reached the file without a delayed write error.
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+UniqueFd open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return UniqueFd(fd);
+}
+
+bool lock_exclusively(const UniqueFd& file) {
+  int result;
+  do {
+    result = ::flock(file.get(), LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// The whole file; an empty string when it does not exist; nothing on a read error.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  const UniqueFd file = open_retrying(path, O_RDONLY);
+  if (!file.valid()) {
+    return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+  }
+  std::string contents;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count == 0) {
+      return contents;
+    }
+    if (count < 0 && errno != EINTR) {
+      return std::nullopt;
+    }
+    if (count > 0) {
+      contents.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+}
+
+bool write_all(const UniqueFd& file, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t count = ::write(file.get(), data.data(), data.size());
+    if (count < 0 && errno != EINTR) {
+      return false;
+    }
+    if (count > 0) {
+      data.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+  return true;
+}
+
+bool write_durably(const std::filesystem::path& path, std::string_view data) {
+  UniqueFd file = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  return file.valid() && write_all(file, data) && ::fsync(file.get()) == 0 && file.close();
+}
+
+// Makes a rename in the folder survive a crash. The new file is in place either way, so a
+// failure here is not a failure of the update.
+void sync_folder(const std::filesystem::path& folder) {
+  const UniqueFd handle = open_retrying(folder, O_RDONLY | O_DIRECTORY);
+  if (handle.valid()) {
+    static_cast<void>(::fsync(handle.get()));
+  }
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path result = path;
+  result += suffix;
+  return result;
+}
+
+}  // namespace
+
+HiveFile::HiveFile(std::filesystem::path path, std::string root_name)
+    : path_(std::move(path)), root_name_(std::move(root_name)) {}
+
+std::optional<RegistryNode> HiveFile::load() const {
+  const std::optional<std::string> text = read_whole_file(path_);
+  if (!text) {
+    return std::nullopt;
+  }
+  RegistryNode hive_root(root_name_);
+  if (text->empty()) {
+    return hive_root;
+  }
+  const RegeditParseResult parsed = parse_regedit(*text);
+  if (parsed.error) {
+    return std::nullopt;
+  }
+  for (const RegeditOperation& operation : parsed.operations) {
+    if (!registry_names_equal(operation.root, root_name_)) {
+      return std::nullopt;
+    }
+    apply_regedit_operation(hive_root, operation);
+  }
+  return hive_root;
+}
+
+bool HiveFile::update(const std::function<bool(RegistryNode&)>& change) const {
+  const UniqueFd lock = open_retrying(with_suffix(path_, ".lock"), O_RDWR | O_CREAT, 0600);
+  if (!lock.valid() || !lock_exclusively(lock)) {
+    return false;
+  }
+  std::optional<RegistryNode> hive_root = load();
+  if (!hive_root || !change(*hive_root)) {
+    return false;
+  }
+  const std::filesystem::path temporary = with_suffix(path_, ".tmp");
+  if (!write_durably(temporary, write_regedit(*hive_root)) ||
+      ::rename(temporary.c_str(), path_.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  sync_folder(path_.parent_path());
+  return true;
+}
+
+}  // namespace grelm::platform

@@ -1,0 +1,37 @@
+// A test fixture whose GRELM_SYSROOT names a fresh, not yet existing folder.
+#ifndef TESTS_PLATFORM_SYSROOT_FIXTURE_H
+#define TESTS_PLATFORM_SYSROOT_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/registry.h"
+#include "tests/platform/scoped_env.h"
+#include "tests/platform/temp_folder.h"
+
+namespace grelm::platform::testing {
+
+class SysrootFixture : public ::testing::Test {
+ protected:
+  const std::filesystem::path& root() const { return root_; }
+
+  std::string hive_text(Hive hive) const {
+    std::ifstream file(hive_path(root_, hive), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+ private:
+  TempFolder temp_;
+  std::filesystem::path root_ = temp_.path() / "sysroot";
+  ScopedEnv sysroot_variable_{"GRELM_SYSROOT", root_.string()};
+};
+
+}  // namespace grelm::platform::testing
+
+#endif  // TESTS_PLATFORM_SYSROOT_FIXTURE_H
