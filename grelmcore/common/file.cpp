@@ -56,7 +56,9 @@ bool File::write_all_at(std::uint64_t offset, std::span<const iovec> pieces) {
   if (pieces.size() > rest.size()) return false;
   std::copy(pieces.begin(), pieces.end(), rest.begin());
   std::size_t first = 0;
-  while (first < pieces.size()) {
+  for (;;) {
+    while (first < pieces.size() && rest[first].iov_len == 0) ++first;
+    if (first == pieces.size()) break;
     const ssize_t n = ::pwritev(fd_, &rest[first], static_cast<int>(pieces.size() - first),
                                 static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;

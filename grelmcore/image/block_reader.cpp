@@ -50,20 +50,24 @@ std::optional<std::span<const std::uint8_t>> BlockReader::load(std::uint32_t blo
   if (!stored_length_is_valid(stored, block_size)) return std::nullopt;
 
   const std::uint64_t data_offset = std::uint64_t{offset} + kRecordLengthSize;
+  std::size_t produced = 0;
   if (stored == kRawBlockMark) {
-    // A short read here is the partial last block of the image.
     const std::ptrdiff_t got = file_.read_at(data_offset, {raw_.get(), block_size});
     if (got < 0) return std::nullopt;
-    return std::span<const std::uint8_t>(raw_.get(), static_cast<std::size_t>(got));
+    produced = static_cast<std::size_t>(got);
+  } else {
+    if (file_.read_at(data_offset, {compressed_.get(), stored}) !=
+        static_cast<std::ptrdiff_t>(stored)) {
+      return std::nullopt;
+    }
+    const auto decoded = decompress_block({compressed_.get(), stored}, {raw_.get(), block_size});
+    if (!decoded) return std::nullopt;
+    produced = *decoded;
   }
-
-  if (file_.read_at(data_offset, {compressed_.get(), stored}) !=
-      static_cast<std::ptrdiff_t>(stored)) {
-    return std::nullopt;
-  }
-  const auto produced = decompress_block({compressed_.get(), stored}, {raw_.get(), block_size});
-  if (!produced) return std::nullopt;
-  return std::span<const std::uint8_t>(raw_.get(), *produced);
+  // Sectors are found by block number: only the last block may hold fewer bytes, and an empty
+  // block is what is left of a record cut off with the file.
+  if (produced == 0 || (produced < block_size && index_entry(block + 1) != 0)) return std::nullopt;
+  return std::span<const std::uint8_t>(raw_.get(), produced);
 }
 
 }  // namespace grelm::image

@@ -24,8 +24,9 @@ class BlockReader {
 
   // Decodes block `block` of an image whose full blocks hold `block_size` raw bytes. The raw
   // bytes (fewer than block_size only for a last, partial block), or nothing when the block
-  // cannot be read: no index entry, a failed read, a stored length the format forbids, or
-  // corrupt compressed data. The bytes stay valid until the next load or close.
+  // cannot be read: no index entry, a failed read, a stored length the format forbids, corrupt
+  // compressed data, or a short block before the last. The bytes stay valid until the next load
+  // or close.
   std::optional<std::span<const std::uint8_t>> load(std::uint32_t block, std::size_t block_size);
 
  private:

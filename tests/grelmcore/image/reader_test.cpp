@@ -7,6 +7,7 @@
 
 #include "../test_image_files.h"
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/image/block_reader.h"
 #include "grelmcore/image/sector_reader.h"
 #include "grelmcore/image/writer.h"
 
@@ -244,6 +245,35 @@ TEST_F(ImageReaderTest, AShortIndexLeavesTheMissingEntriesZero) {
   test::write_file(path, file);
   ASSERT_EQ(gm_open_file(path.c_str()), 1);
   EXPECT_EQ(read_sectors(0, 1), Bytes(kAudioSectorSize, 0));
+}
+
+TEST_F(ImageReaderTest, OnlyTheLastRawBlockMayBeShort) {
+  const Bytes sectors = test::numbered_sectors(0, 70, kDataSectorSize);
+  const std::string path = write_image(0, sectors, nullptr, 0);
+  const Bytes whole = test::read_file(path);
+  struct Case {
+    std::size_t cut_at;  // bytes kept past the records' start
+    std::vector<std::optional<std::size_t>> blocks;
+  };
+  const std::size_t record = 4 + kDataBlockSize;
+  const Case cases[] = {
+      {2 * record + 4 + 6 * kDataSectorSize, {65536, 65536, 6 * kDataSectorSize}},
+      {2 * record + 4, {65536, 65536, std::nullopt}},       // nothing of the last block is left
+      {record + 100, {65536, std::nullopt, std::nullopt}},  // cut inside a full block
+  };
+  for (const Case& c : cases) {
+    test::write_file(dir.file("cut.gmd"),
+                     Bytes(whole.begin(), whole.begin() + kFirstRecordOffset + c.cut_at));
+    BlockReader reader;
+    ASSERT_TRUE(reader.open(dir.file("cut.gmd").c_str()));
+    for (std::uint32_t k = 0; k < c.blocks.size(); ++k) {
+      const auto block = reader.load(k, kDataBlockSize);
+      EXPECT_EQ(block.has_value(), c.blocks[k].has_value()) << c.cut_at << " block " << k;
+      if (block && c.blocks[k]) {
+        EXPECT_EQ(block->size(), *c.blocks[k]);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the project and shows the grelm command line at work: a small sample disc of 2,048-byte
+# sectors is packed into a compressed image, looked at, checked and unpacked again.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${GRELM_BUILD_DIR:-$top/build}"
+
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh"
+
+grelm="$build/tools/grelm/grelm"
+if [ ! -x "$grelm" ]; then
+  echo "run.sh: $grelm was not built" >&2
+  exit 1
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Runs a command after printing it.
+show() {
+  echo
+  printf '$'
+  printf ' %q' "$@"
+  echo
+  "$@"
+}
+
+# 512 sectors (1 MiB): text from the system's license files, with every fourth sector zero,
+# like the free space of a file system.
+echo "Making sample.iso in $work"
+cat /usr/share/common-licenses/* > text
+text_sectors=$(($(stat -c %s text) / 2048))
+sectors=512
+for ((i = 0; i < sectors; i++)); do
+  if ((i % 4 == 3)); then
+    head -c 2048 /dev/zero
+  else
+    dd if=text bs=2048 skip=$((i % text_sectors)) count=1 status=none
+  fi
+done > sample.iso
+size="$(stat -c %s sample.iso)"
+if [ "$size" -ne $((sectors * 2048)) ]; then
+  echo "run.sh: sample.iso is $size bytes, not $((sectors * 2048))" >&2
+  exit 1
+fi
+echo "sample.iso: $sectors sectors, $size bytes"
+
+show "$grelm" pack --compress --title "Sample" sample.iso sample.gmd
+show ls -l sample.iso sample.gmd
+show "$grelm" info sample.gmd
+show "$grelm" check sample.gmd
+show "$grelm" unpack sample.gmd unpacked.iso
+show cmp sample.iso unpacked.iso
+echo
+echo "Round trip OK: unpacked.iso is byte for byte sample.iso"

@@ -1,0 +1,44 @@
+// The fixture of the command-line tests: a fresh temporary folder per test, file helpers, and
+// grelm runs on files in that folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/tools/cli_runner.h"
+
+namespace grelm::cli_test {
+
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest();
+  ~CliTest() override;
+
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  void write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+  std::vector<std::uint8_t> read_file(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  std::uint64_t file_size(const std::string& name) const;
+
+  // Writes `source` to "<image>.iso" and packs it into `image` with `options`; the test fails
+  // when pack does.
+  void pack(const std::vector<std::uint8_t>& source, const std::string& image,
+            const std::vector<std::string>& options = {}, const std::string& input = "");
+
+  // Where block `block`'s record starts, from the image's index.
+  std::uint32_t record_offset(const std::string& image, std::uint32_t block) const;
+
+  // `grelm info` of an image, as its field lines.
+  std::string info(const std::string& image);
+
+ private:
+  std::string folder_;
+};
+
+// The value on the "Name:" line of `grelm info` or `grelm check` output, or "" without one.
+std::string field(const std::string& output, const std::string& name);
+
+}  // namespace grelm::cli_test

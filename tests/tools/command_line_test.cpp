@@ -1,0 +1,111 @@
+// The command line itself: usage, bad options and operands, and files that are missing or are
+// not images. Every error is one "grelm: " line on stderr with a non-zero exit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "tests/tools/cli_fixture.h"
+#include "tests/tools/sample_data.h"
+
+namespace grelm::cli_test {
+namespace {
+
+TEST_F(CliTest, HelpPrintsUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"pack", "--help"}}) {
+    const RunResult result = run_grelm(args);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.out.starts_with("Usage: grelm")) << result.out;
+    EXPECT_NE(result.out.find("unpack IMAGE OUTPUT"), std::string::npos);
+  }
+  const RunResult bare = run_grelm({});
+  EXPECT_EQ(bare.exit_code, 2);
+  EXPECT_TRUE(bare.err.starts_with("Usage: grelm")) << bare.err;
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<std::string> args;  // "@name" stands for a file of the test's folder
+  int exit_code;
+  std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {
+ protected:
+  void SetUp() override {
+    write_file("source.iso", sample_sectors(Content::Text, 2));
+    write_file("text.txt", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '\n'});
+    write_file("zeros.gmd", std::vector<std::uint8_t>(300000));
+    std::filesystem::create_directory(path("folder"));
+  }
+  std::vector<std::string> resolved(const std::vector<std::string>& args) const {
+    std::vector<std::string> out;
+    for (const std::string& arg : args)
+      out.push_back(arg.starts_with("@") ? path(arg.substr(1)) : arg);
+    return out;
+  }
+};
+
+TEST_P(CommandErrorTest, FailsWithAMessage) {
+  const ErrorCase& c = GetParam();
+  const RunResult result = run_grelm(resolved(c.args));
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  EXPECT_TRUE(result.err.starts_with("grelm: ")) << result.err;
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandErrorTest,
+    ::testing::Values(
+        ErrorCase{"InfoMissing", {"info", "@missing.gmd"}, 1, "No such file or directory"},
+        ErrorCase{"CheckMissing", {"check", "@missing.gmd"}, 1, "No such file or directory"},
+        ErrorCase{"UnpackMissing", {"unpack", "@missing.gmd", "@out"}, 1, "No such file"},
+        ErrorCase{"PackMissing", {"pack", "@missing.iso", "@out"}, 1, "No such file"},
+        ErrorCase{"InfoText", {"info", "@text.txt"}, 1, "is not a Grelm CD image"},
+        ErrorCase{"CheckZeros", {"check", "@zeros.gmd"}, 1, "is not a Grelm CD image"},
+        ErrorCase{"UnpackText", {"unpack", "@text.txt", "@out"}, 1, "is not a Grelm CD image"},
+        ErrorCase{"InfoFolder", {"info", "@folder"}, 1, "is a directory"},
+        ErrorCase{"PackFolder", {"pack", "@folder", "@out"}, 1, "is a directory"},
+        ErrorCase{
+            "PackIntoMissingFolder", {"pack", "@source.iso", "@nowhere/x.gmd"}, 1, "cannot create"},
+        ErrorCase{"UnknownCommand", {"mount", "@source.iso"}, 2, "unknown command 'mount'"},
+        ErrorCase{
+            "UnknownOption", {"info", "--verbose", "@source.iso"}, 2, "unknown option '--verbose'"},
+        ErrorCase{"MissingOperand", {"unpack", "@source.iso"}, 2, "missing operand"},
+        ErrorCase{"ExtraOperand", {"info", "@a", "@b"}, 2, "unexpected operand"},
+        ErrorCase{"OptionWithoutValue",
+                  {"pack", "@source.iso", "@out", "--title"},
+                  2,
+                  "'--title' needs a value"},
+        ErrorCase{"BadType",
+                  {"pack", "@source.iso", "@out", "--type", "audio"},
+                  2,
+                  "--type must be data or video"},
+        ErrorCase{"FlagWithValue",
+                  {"pack", "@source.iso", "@out", "--compress=yes"},
+                  2,
+                  "takes no value"},
+        ErrorCase{"PasswordOnTheCommandLine",
+                  {"check", "@source.iso", "--password=secret"},
+                  2,
+                  "'--password' takes no value"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CliTest, WordsAfterDoubleDashAreOperands) {
+  const auto source = sample_sectors(Content::Text, 2);
+  write_file("--odd.iso", source);
+  const RunResult packed =
+      run_grelm({"pack", "--compress", "--", "--odd.iso", "--odd.gmd"}, in_folder(path("")));
+  ASSERT_EQ(packed.exit_code, 0) << packed.err;
+  const RunResult unpacked =
+      run_grelm({"unpack", "--", "--odd.gmd", "out.iso"}, in_folder(path("")));
+  ASSERT_EQ(unpacked.exit_code, 0) << unpacked.err;
+  EXPECT_EQ(read_file("out.iso"), source);
+}
+
+}  // namespace
+}  // namespace grelm::cli_test

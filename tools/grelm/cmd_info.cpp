@@ -1,0 +1,83 @@
+// grelm info IMAGE: the image's header fields and, for audio images, the table of contents.
+#include <cstdio>
+#include <string>
+
+#include "grelmcore/grelmcore.h"
+#include "tools/grelm/args.h"
+#include "tools/grelm/commands.h"
+#include "tools/grelm/diagnostics.h"
+#include "tools/grelm/files.h"
+
+namespace grelm::cli {
+namespace {
+
+// ImageInfo's format codes.
+constexpr std::int32_t kAudioFormat = 0;
+constexpr std::int32_t kDataFormat = 1;
+constexpr std::int32_t kVideoFormat = 2;
+
+const char* format_name(std::int32_t format) {
+  switch (format) {
+    case kAudioFormat:
+      return "Audio";
+    case kDataFormat:
+      return "Data";
+    case kVideoFormat:
+      return "Video";
+    default:
+      return "Unknown";
+  }
+}
+
+// A header text with control bytes replaced, so that an image cannot drive the terminal.
+std::string printable(const char* text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
+
+// A packed MSF value as mm:ss:ff.
+std::string msf_text(std::uint32_t msf) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%02u:%02u:%02u", msf & 0xFF, (msf >> 8) & 0xFF,
+                (msf >> 16) & 0xFF);
+  return text;
+}
+
+void print_toc(const TocRecord& toc) {
+  std::printf("Tracks:      %u to %u\n", toc.first, toc.last);
+  std::printf("  Track  Start LBA     Length  Start     Length    Control\n");
+  for (unsigned i = 0; i < toc.last; ++i) {
+    const TocEntry& entry = toc.entries[i];
+    std::printf("  %5u  %9u  %9u  %s  %s  0x%02X\n", toc.first + i, entry.start, entry.length,
+                msf_text(entry.start_msf).c_str(), msf_text(entry.length_msf).c_str(),
+                entry.control);
+  }
+}
+
+}  // namespace
+
+int run_info(std::span<char* const> words) {
+  const Args args(words, {}, 1);
+  const char* path = args.operand(0);
+  if (!check_readable(path)) return kExitFailure;
+  ImageInfo info{};
+  if (gm_info(path, &info) == 0) {
+    print_not_image(path);
+    return kExitFailure;
+  }
+
+  std::printf("Title:       %s\n", printable(info.title).c_str());
+  std::printf("Maker:       %s\n", printable(info.maker).c_str());
+  std::printf("Date:        %04u-%02u-%02u %02u:%02u:%02u\n", 1900u + info.year, info.month + 1u,
+              info.day, info.hour, info.minute, info.second);
+  std::printf("Protected:   %s\n", info.is_protected != 0 ? "yes" : "no");
+  std::printf("Format:      %s\n", format_name(info.format));
+  std::printf("Compression: %s\n", info.compression != 0 ? "yes" : "no");
+  if (info.format == kAudioFormat) print_toc(info.toc);
+  return kExitOk;
+}
+
+}  // namespace grelm::cli

@@ -1,0 +1,14 @@
+// The commands of grelm. Each takes the words after its name and returns the exit status; a
+// command line it cannot run throws UsageError.
+#pragma once
+
+#include <span>
+
+namespace grelm::cli {
+
+int run_info(std::span<char* const> words);
+int run_check(std::span<char* const> words);
+int run_pack(std::span<char* const> words);
+int run_unpack(std::span<char* const> words);
+
+}  // namespace grelm::cli

@@ -1,0 +1,27 @@
+// Checks on the files named on the command line, done before the library gets them, so that a
+// missing file, a directory and a file that is not an image get different messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace grelm::cli {
+
+// Whether `path` can be opened for reading and is not a directory; prints why not.
+bool check_readable(const char* path);
+
+// The size of `path`, a readable regular file; prints why not.
+std::optional<std::uint64_t> readable_file_size(const char* path);
+
+// Whether `path` can be opened for writing, creating it empty when it does not exist (an existing
+// file is left as it is); prints why not.
+bool check_writable(const char* path);
+
+// Whether both paths name one existing file, so that writing one would destroy the other.
+bool same_file(const char* a, const char* b);
+
+// Deletes what a failed command wrote to `path`, unless it is not a regular file (a device);
+// says so when it did.
+void remove_incomplete(const char* path);
+
+}  // namespace grelm::cli

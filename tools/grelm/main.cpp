@@ -1,0 +1,82 @@
+// grelm: the command-line front end of the Grelm CD 2002 image library.
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/grelm/args.h"
+#include "tools/grelm/commands.h"
+#include "tools/grelm/diagnostics.h"
+
+namespace {
+
+using grelm::cli::kExitOk;
+using grelm::cli::kExitUsage;
+
+constexpr char kUsage[] =
+    "Usage: grelm COMMAND [OPTIONS] FILES\n"
+    "\n"
+    "Commands:\n"
+    "  info IMAGE              show the image's title, maker, date, protection, format,\n"
+    "                          compression and, for audio images, the table of contents\n"
+    "  check IMAGE             check the header and that every block can be read\n"
+    "      --password          also check a password (asked for, or read from standard input)\n"
+    "  pack SOURCE IMAGE       make an image of SOURCE, a file of 2,048-byte sectors\n"
+    "      --title TEXT        image title (16 bytes at most are kept; default \"No title\")\n"
+    "      --maker TEXT        maker name (16 bytes at most are kept; default \"Grelm CD 2002\")\n"
+    "      --password          protect the image (asked for twice, or read from standard input)\n"
+    "      --compress          compress the blocks\n"
+    "      --type data|video   image type (default data)\n"
+    "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"
+    "\n"
+    "Passwords are never taken from the command line.\n";
+
+struct Command {
+  std::string_view name;
+  int (*run)(std::span<char* const> words);
+};
+
+constexpr Command kCommands[] = {
+    {"info", grelm::cli::run_info},
+    {"check", grelm::cli::run_check},
+    {"pack", grelm::cli::run_pack},
+    {"unpack", grelm::cli::run_unpack},
+};
+
+bool asks_for_help(std::span<char* const> words) {
+  for (const std::string_view word : words) {
+    if (word == "--") return false;
+    if (word == "--help" || word == "-h") return true;
+  }
+  return false;
+}
+
+int usage_error(const char* message) {
+  grelm::cli::print_error("%s", message);
+  std::fputs("Try 'grelm --help'.\n", stderr);
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<char* const> words(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  if (words.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+  if (asks_for_help(words)) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  const std::string_view name = words[0];
+  for (const Command& command : kCommands) {
+    if (command.name != name) continue;
+    try {
+      return command.run(words.subspan(1));
+    } catch (const grelm::cli::UsageError& error) {
+      return usage_error(error.what());
+    }
+  }
+  return usage_error(("unknown command '" + std::string(name) + "'").c_str());
+}
