@@ -1,0 +1,225 @@
+// The control requests that the library sends to "\\.\GRELM98": insert, eject, query, identify
+// and the two sector reads. Buffers are read and written field by field, and never past the
+// lengths the caller gave.
+#include <cstring>
+
+#include "GRELM98/driver.h"
+#include "grelmcore/common/byte_order.h"
+
+namespace grelm98 {
+namespace {
+
+namespace image = grelm::image;
+
+enum : std::uint32_t {
+  kOpenCheck = 0,
+  kVersion = 100,
+  kInsert = 101,
+  kEject = 102,
+  kQuery = 103,
+  kIdentify = 104,
+  kReadSector = 105,
+  kReadRaw = 106
+};
+
+constexpr std::uint32_t kQuerySize = 810;
+constexpr std::uint32_t kIdentifySize = 40;
+constexpr std::uint32_t kSectorRequestSize = 12;
+constexpr std::uint32_t kNoImage = 0xFFFF;
+constexpr std::uint32_t kIorReadFlags = 0x509;
+constexpr std::uint32_t kMaxPath = 1024;
+
+const std::uint8_t* input_of(const DiocParams& p) {
+  return static_cast<const std::uint8_t*>(p.in_buffer);
+}
+std::uint8_t* output_of(const DiocParams& p) { return static_cast<std::uint8_t*>(p.out_buffer); }
+
+bool has_input(const DiocParams& p, std::uint32_t size) {
+  return p.in_buffer != nullptr && p.in_size >= size;
+}
+bool has_output(const DiocParams& p, std::uint32_t size) {
+  return p.out_buffer != nullptr && p.out_size >= size;
+}
+
+void complete_nothing(Iop*) {}
+
+}  // namespace
+
+std::uint32_t Driver::control_request(const DiocParams& params) {
+  if (params.bytes_returned != nullptr) *params.bytes_returned = 0;
+  switch (params.io_control_code) {
+    case kOpenCheck:
+      return 0;
+    case kVersion:
+      if (has_output(params, 2)) grelm::store_le16(output_of(params), image::kVersion);
+      return 0;
+    case kInsert:
+      insert_image(params);
+      return 0;
+    case kEject:
+      eject_image(params);
+      return 0;
+    case kQuery:
+      query_image(params);
+      return 0;
+    case kIdentify:
+      identify_drive(params);
+      return 0;
+    case kReadSector:
+      read_any_sector(params);
+      return 0;
+    case kReadRaw:
+      read_raw_sectors(params);
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+void Driver::report_media_change(DriveRecord& record) {
+  if (record.dcb != nullptr && record.dcb->vrp != nullptr) {
+    record.dcb->vrp->event_flags |= VRP_EVENT_MEDIA_CHANGED | VRP_EVENT_REMOUNT;
+  }
+}
+
+std::uint32_t Driver::insert_image(const DiocParams& params) {
+  if (!has_output(params, 4) || params.in_buffer == nullptr) return 0;
+  const auto unit = unit_of_letter(grelm::load_le32(output_of(params)));
+  if (!unit) return 0;
+  DriveRecord& drive = record(*unit);
+  eject_image_of(drive);
+
+  // The path is taken with the length given, whatever follows it in memory.
+  char path[kMaxPath + 1];
+  const std::uint32_t length = params.in_size < kMaxPath ? params.in_size : kMaxPath;
+  std::memcpy(path, params.in_buffer, length);
+  path[length] = '\0';
+  const bool opened =
+      params.in_size <= kMaxPath && std::strlen(path) == length && images().open_image(drive, path);
+  if (opened && drive.dcb != nullptr) {
+    drive.dcb->device_flags |= DCB_DEV_REMOVABLE | DCB_DEV_MEDIA_CHANGED;
+  }
+  report_media_change(drive);
+  return opened ? 1 : 0;
+}
+
+void Driver::eject_image_of(DriveRecord& drive) {
+  images().close_image(drive);
+  drive.cached_first_sector = kCacheEmpty;
+  drive.cached_bytes = 0;
+  drive.medium_changed = 1;
+  report_media_change(drive);
+}
+
+std::uint32_t Driver::eject_image(const DiocParams& params) {
+  if (!has_input(params, 4)) return 0;
+  const auto unit = unit_of_letter(grelm::load_le32(input_of(params)));
+  if (!unit) return 0;
+  eject_image_of(record(*unit));
+  return 1;
+}
+
+std::uint32_t Driver::query_image(const DiocParams& params) {
+  if (!has_input(params, 4) || !has_output(params, kQuerySize)) return 0;
+  const auto unit = unit_of_letter(grelm::load_le32(input_of(params)));
+  if (!unit) return 0;
+  const DriveRecord& drive = record(*unit);
+  std::uint8_t* out = output_of(params);
+  if (drive.file_handle == 0) {
+    grelm::store_le16(out + 4, kNoImage);
+    return 1;
+  }
+  grelm::store_le16(out + 4, image_type_of(drive));
+  std::memcpy(out + 6, toc_of(drive), image::kTocSize);
+  return 1;
+}
+
+std::uint32_t Driver::identify_drive(const DiocParams& params) {
+  if (!has_input(params, 4) || !has_output(params, kIdentifySize)) return 0;
+  const std::uint32_t letter = grelm::load_le32(input_of(params)) & 0xFF;
+  if (letter < 'A' || letter > 'Z') return 0;
+  const Dcb* dcb = dcb_of_drive_index(letter - 'A');
+  if (dcb == nullptr) return 0;
+  std::uint8_t* out = output_of(params);
+  std::memcpy(out + 4, dcb->vendor_id, sizeof(dcb->vendor_id));
+  std::memcpy(out + 12, dcb->product_id, sizeof(dcb->product_id));
+  std::memcpy(out + 28, dcb->rev_level, sizeof(dcb->rev_level));
+  out[32] = dcb->scsi_host_adapter;
+  out[33] = dcb->scsi_lun;
+  out[34] = dcb->scsi_target;
+  return kIdentifySize;
+}
+
+std::uint32_t Driver::read_any_sector(const DiocParams& params) {
+  if (!has_input(params, kSectorRequestSize)) return 0;
+  const std::uint8_t* in = input_of(params);
+  const std::uint32_t letter = grelm::load_le32(in) & 0xFF;
+  const std::uint32_t sector = grelm::load_le32(in + 4);
+  const std::uint32_t count = grelm::load_le32(in + 8);
+  if (letter < 'A' || letter > 'Z') return 0;
+  Dcb* dcb = dcb_of_drive_index(letter - 'A');
+  if (dcb == nullptr) return 0;
+
+  IspCreateIop create{};
+  create.header.func = ISP_CREATE_IOP;
+  create.iop_size = dcb->expansion_length + 100 + dcb->max_sg_elements * 8u + 88;
+  create.delta_to_ior = dcb->expansion_length + 100;
+  ilb_.service_rtn(&create.header);
+  if (create.header.result != ISP_SUCCESS || create.iop == nullptr) return 0;
+
+  Iop* iop = create.iop;
+  iop->physical_dcb = dcb->physical_dcb;
+  iop->original_dcb = dcb;
+  iop->callback_ptr = iop->callbacks;
+  iop->callback_ptr->routine = complete_nothing;  // the supervisor completes before it returns
+  ++iop->callback_ptr;
+  Ior& ior = iop->ior;
+  ior.func = IOR_READ;
+  ior.flags = kIorReadFlags;
+  ior.start_addr[0] = sector;
+  ior.start_addr[1] = 0;
+  ior.xfer_count = 1;
+  ior.buffer_ptr = sector_buffer_;
+  ior.sgd_lin_phys = nullptr;
+  ior.vol_designtr = dcb->unit_on_ctl;
+  ior.req_vol_handle = dcb->vrp;
+  ilb_.int_io_criteria_rtn(iop);
+  ilb_.internal_request(iop);
+
+  const bool read = ior.status == IORS_SUCCESS;
+  if (read && has_output(params, sizeof(sector_buffer_))) {
+    std::memcpy(output_of(params), sector_buffer_, sizeof(sector_buffer_));
+  }
+  IspDeallocMem release{};
+  release.header.func = ISP_DEALLOC_MEM;
+  release.memory = iop;
+  ilb_.service_rtn(&release.header);
+  return read ? dcb->block_size * count : 0;
+}
+
+std::uint32_t Driver::read_raw_sectors(const DiocParams& params) {
+  if (!has_input(params, kSectorRequestSize)) return 0;
+  const std::uint8_t* in = input_of(params);
+  const auto unit = unit_of_letter(grelm::load_le32(in));
+  if (!unit) return 0;
+  DriveRecord& drive = record(*unit);
+  if (drive.file_handle == 0 ||
+      image_type_of(drive) != static_cast<std::uint16_t>(image::ImageType::Audio)) {
+    return 0;
+  }
+  const std::uint32_t first = grelm::load_le32(in + 4);
+  const std::uint32_t count = grelm::load_le32(in + 8);
+  // Never more sectors than the output buffer holds; a sector that cannot be read is silence.
+  const std::uint32_t room =
+      params.out_buffer != nullptr ? params.out_size / image::kAudioSectorSize : 0;
+  std::uint8_t* out = output_of(params);
+  for (std::uint32_t i = 0; i < count && i < room; ++i) {
+    std::uint8_t* target = out + std::size_t{i} * image::kAudioSectorSize;
+    if (images().read_raw_sector(drive, first + i, target) == 0) {
+      std::memset(target, 0, image::kAudioSectorSize);
+    }
+  }
+  return 1;
+}
+
+}  // namespace grelm98

@@ -1,0 +1,43 @@
+// Reading image files in the driver: open and check an image, load blocks into the drive's cache
+// and serve 2,048-byte data sectors and 2,352-byte raw sectors from it.
+#pragma once
+
+#include <cstdint>
+
+#include "GRELM98/drive_record.h"
+#include "ios/abi/vmm.h"
+
+namespace grelm98 {
+
+class ImageAccess {
+ public:
+  explicit ImageAccess(const VxdServices& services) : services_(services) {}
+
+  // Opens and checks the image; true when it is in the drive, which is otherwise left empty.
+  bool open_image(DriveRecord& record, const char* path);
+  // Empties the drive and marks its medium changed.
+  void close_image(DriveRecord& record);
+  // `count` when every sector was delivered (2,048 bytes each), else 0.
+  std::uint32_t read_data_sectors(DriveRecord& record, std::uint32_t first, std::uint32_t count,
+                                  std::uint8_t* buffer);
+  // 2,352 after copying the sector, 0 when its block cannot be read.
+  std::uint32_t read_raw_sector(DriveRecord& record, std::uint32_t sector, std::uint8_t* buffer);
+
+  // Blocks loaded since the driver started, for the tests' view of the cache.
+  std::uint32_t block_loads() const { return block_loads_; }
+
+ private:
+  bool read_at(std::uint32_t handle, std::uint32_t position, void* buffer, std::uint32_t count,
+               std::uint32_t* got);
+  void close_file(std::uint32_t handle);
+  // Loads the block holding `sector` for blocks of `block_size` bytes; false leaves the cache
+  // empty.
+  bool load_block(DriveRecord& record, std::uint32_t sector, std::uint32_t block_size);
+  std::uint32_t read_sectors(DriveRecord& record, std::uint32_t first, std::uint32_t count,
+                             std::uint32_t sector_size, std::uint8_t* buffer);
+
+  const VxdServices& services_;
+  std::uint32_t block_loads_ = 0;
+};
+
+}  // namespace grelm98

@@ -1,0 +1,181 @@
+// VMM services over the host: registry through the platform registry, pages through mmap,
+// ring-0 file I/O through POSIX descriptors.
+#include "ios/vmm_services.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/registry.h"
+
+namespace grelm::ios {
+namespace {
+
+constexpr std::uint32_t kErrorInvalidHandle = 6;
+constexpr std::uint32_t kErrorNotSupported = 50;
+constexpr std::uint32_t kErrorInvalidParameter = 87;
+
+VmmServices* g_current = nullptr;
+
+}  // namespace
+
+VmmServices::VmmServices() {
+  table_.reg_open_key = reg_open_key;
+  table_.reg_query_value_ex = reg_query_value_ex;
+  table_.reg_close_key = reg_close_key;
+  table_.page_allocate = page_allocate;
+  table_.page_free = page_free;
+  table_.ring0_file_io = ring0_file_io;
+}
+
+VmmServices::~VmmServices() {
+  for (const auto& [handle, fd] : files_) ::close(fd);
+  for (const auto& [memory, size] : pages_) ::munmap(memory, size);
+  if (g_current == this) g_current = nullptr;
+}
+
+void VmmServices::make_current() { g_current = this; }
+
+VmmServices& VmmServices::current() { return *g_current; }
+
+std::size_t VmmServices::open_files() const {
+  std::lock_guard lock(mutex_);
+  return files_.size();
+}
+
+std::uint32_t VmmServices::reg_open_key(VmmHkey key, const char* subkey, VmmHkey* opened) {
+  if (key != VMM_HKEY_LOCAL_MACHINE || subkey == nullptr || opened == nullptr) {
+    return VMM_ERROR_FILE_NOT_FOUND;
+  }
+  if (!platform::RegistryKey::open(platform::Hive::LocalMachine, subkey)) {
+    return VMM_ERROR_FILE_NOT_FOUND;
+  }
+  VmmServices& self = current();
+  std::lock_guard lock(self.mutex_);
+  *opened = self.next_key_++;
+  self.keys_[*opened] = subkey;
+  return VMM_ERROR_SUCCESS;
+}
+
+std::uint32_t VmmServices::reg_query_value_ex(VmmHkey key, const char* name, std::uint32_t* type,
+                                              void* data, std::uint32_t* size) {
+  VmmServices& self = current();
+  std::string path;
+  {
+    std::lock_guard lock(self.mutex_);
+    const auto found = self.keys_.find(key);
+    if (found == self.keys_.end()) return kErrorInvalidHandle;
+    path = found->second;
+  }
+  const auto opened = platform::RegistryKey::open(platform::Hive::LocalMachine, path);
+  const auto value = opened ? opened->query_value(name != nullptr ? name : "") : std::nullopt;
+  if (!value) return VMM_ERROR_FILE_NOT_FOUND;
+  if (type != nullptr) *type = value->type;
+  if (size == nullptr) return VMM_ERROR_SUCCESS;
+  const auto needed = static_cast<std::uint32_t>(value->data.size());
+  const bool fits = data != nullptr && *size >= needed;
+  if (fits) std::memcpy(data, value->data.data(), needed);
+  *size = needed;
+  if (!fits && data != nullptr) return VMM_ERROR_MORE_DATA;
+  return VMM_ERROR_SUCCESS;
+}
+
+std::uint32_t VmmServices::reg_close_key(VmmHkey key) {
+  VmmServices& self = current();
+  std::lock_guard lock(self.mutex_);
+  if (self.keys_.erase(key) != 1) return kErrorInvalidHandle;
+  return VMM_ERROR_SUCCESS;
+}
+
+void* VmmServices::page_allocate(std::uint32_t pages, std::uint32_t, std::uint32_t) {
+  // Anonymous mappings come zeroed, and the host never pages a driver's memory out from under
+  // a request, which is what locking asks for.
+  const std::size_t size = std::size_t{pages} * VMM_PAGE_SIZE;
+  if (size == 0) return nullptr;
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  VmmServices& self = current();
+  std::lock_guard lock(self.mutex_);
+  self.pages_[memory] = size;
+  return memory;
+}
+
+void VmmServices::page_free(void* memory) {
+  VmmServices& self = current();
+  std::lock_guard lock(self.mutex_);
+  const auto found = self.pages_.find(memory);
+  if (found == self.pages_.end()) return;
+  ::munmap(found->first, found->second);
+  self.pages_.erase(found);
+}
+
+std::uint32_t VmmServices::ring0_file_io(std::uint32_t function, R0FileIo* io) {
+  if (io == nullptr) return kErrorInvalidParameter;
+  VmmServices& self = current();
+  switch (function) {
+    case R0_OPENCREATFILE:
+      io->error = self.open_file(*io);
+      break;
+    case R0_READFILE:
+      io->error = self.read_file(*io);
+      break;
+    case R0_CLOSEFILE:
+      io->error = self.close_file(*io);
+      break;
+    default:
+      io->error = kErrorNotSupported;
+      break;
+  }
+  return io->error;
+}
+
+std::uint32_t VmmServices::open_file(R0FileIo& io) {
+  // Only opening existing files read-only is offered: drivers read images, nothing else.
+  if (io.path == nullptr || io.action != R0_ACTION_OPEN_EXISTING || io.mode != 0) {
+    return kErrorInvalidParameter;
+  }
+  const int fd = ::open(io.path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return static_cast<std::uint32_t>(errno);
+  std::lock_guard lock(mutex_);
+  io.handle = next_file_++;
+  if (next_file_ == 0) next_file_ = 1;
+  files_[io.handle] = fd;
+  return 0;
+}
+
+std::uint32_t VmmServices::read_file(R0FileIo& io) {
+  int fd = -1;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = files_.find(io.handle);
+    if (found == files_.end()) return kErrorInvalidHandle;
+    fd = found->second;
+  }
+  const std::uint32_t wanted = io.count;
+  std::uint32_t done = 0;
+  io.count = 0;
+  while (done < wanted) {
+    const ssize_t n = ::pread(fd, static_cast<std::uint8_t*>(io.buffer) + done, wanted - done,
+                              static_cast<off_t>(io.position) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return static_cast<std::uint32_t>(errno);
+    if (n == 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  io.count = done;
+  return 0;
+}
+
+std::uint32_t VmmServices::close_file(R0FileIo& io) {
+  std::lock_guard lock(mutex_);
+  const auto found = files_.find(io.handle);
+  if (found == files_.end()) return kErrorInvalidHandle;
+  ::close(found->second);
+  files_.erase(found);
+  return 0;
+}
+
+}  // namespace grelm::ios

@@ -1,0 +1,56 @@
+// The VMM and ring-0 services a port driver is handed: the machine's registry, locked zeroed
+// pages and ring-0 file I/O on the host's files. Handles are small numbers the host owns, so a
+// driver never sees a host pointer or descriptor.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "ios/abi/vmm.h"
+
+namespace grelm::ios {
+
+class VmmServices {
+ public:
+  VmmServices();
+  ~VmmServices();
+  VmmServices(const VmmServices&) = delete;
+  VmmServices& operator=(const VmmServices&) = delete;
+
+  // The table handed to drivers; its functions reach this object through current().
+  const VxdServices& table() const { return table_; }
+  // Makes this the object the table's functions work on.
+  void make_current();
+  // The IOS_Register handler, set by the supervisor.
+  void set_register_handler(void (*handler)(Drp* drp)) { table_.ios_register = handler; }
+
+  std::size_t open_files() const;
+
+ private:
+  static VmmServices& current();
+
+  static std::uint32_t reg_open_key(VmmHkey key, const char* subkey, VmmHkey* opened);
+  static std::uint32_t reg_query_value_ex(VmmHkey key, const char* name, std::uint32_t* type,
+                                          void* data, std::uint32_t* size);
+  static std::uint32_t reg_close_key(VmmHkey key);
+  static void* page_allocate(std::uint32_t pages, std::uint32_t type, std::uint32_t flags);
+  static void page_free(void* pages);
+  static std::uint32_t ring0_file_io(std::uint32_t function, R0FileIo* io);
+
+  std::uint32_t open_file(R0FileIo& io);
+  std::uint32_t read_file(R0FileIo& io);
+  std::uint32_t close_file(R0FileIo& io);
+
+  VxdServices table_{};
+  mutable std::mutex mutex_;
+  std::map<VmmHkey, std::string> keys_;  // open key handles and their paths
+  std::map<std::uint32_t, int> files_;   // ring-0 handles and their descriptors
+  std::map<void*, std::size_t> pages_;   // page allocations and their sizes
+  VmmHkey next_key_ = 1;
+  std::uint32_t next_file_ = 1;
+};
+
+}  // namespace grelm::ios
