@@ -74,6 +74,11 @@ GM_API void gm_close_file(void);
 GM_API uint32_t gm_lba_msf(uint32_t lba);
 GM_API uint32_t gm_msf_lba(uint32_t msf);
 
+/* Folder images. */
+GM_API int32_t gm_mkisofs(const char* source, const char* image_path, const char* title,
+                          const char* maker, const char* password, const char* volume_id,
+                          GmProgressProc progress, int32_t compress);
+
 #ifdef __cplusplus
 }
 #endif

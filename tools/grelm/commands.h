@@ -10,5 +10,6 @@ int run_info(std::span<char* const> words);
 int run_check(std::span<char* const> words);
 int run_pack(std::span<char* const> words);
 int run_unpack(std::span<char* const> words);
+int run_mkiso(std::span<char* const> words);
 
 }  // namespace grelm::cli

@@ -28,6 +28,11 @@ constexpr char kUsage[] =
     "      --compress          compress the blocks\n"
     "      --type data|video   image type (default data)\n"
     "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"
+    "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
+    "                          Ridge and Joliet names\n"
+    "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"
+    "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
+    "                          image)\n"
     "\n"
     "Passwords are never taken from the command line.\n";
 
@@ -41,6 +46,7 @@ constexpr Command kCommands[] = {
     {"check", grelm::cli::run_check},
     {"pack", grelm::cli::run_pack},
     {"unpack", grelm::cli::run_unpack},
+    {"mkiso", grelm::cli::run_mkiso},
 };
 
 bool asks_for_help(std::span<char* const> words) {

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Times grelm mkiso (with and without --compress) against xorriso -as mkisofs -R -J and
+# genisoimage -R -J on one folder of about 1.5 GB: one large file and 20,000 small files in
+# nested folders. Reports the best wall time of $GRELM_BENCH_RUNS runs (default 3), the ratio to
+# xorriso and the peak memory of each, from /usr/bin/time -v.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${GRELM_BUILD_DIR:-$top/build}"
+work="${GRELM_BENCH_DIR:-$build/bench}"
+runs="${GRELM_BENCH_RUNS:-3}"
+grelm="${GRELM_BIN:-$build/tools/grelm/grelm}"
+mib=$((1024 * 1024))
+
+[ -n "${GRELM_BIN:-}" ] || "$top/scripts/build.sh" >/dev/null
+for tool in xorriso genisoimage /usr/bin/time perl isoinfo; do
+  command -v "$tool" >/dev/null || { echo "mkiso_vs_peers.sh: $tool is not installed" >&2; exit 1; }
+done
+mkdir -p "$work"
+cd "$work"
+tree="$work/mkiso-tree"
+
+# The folder: a 1 GiB file of 1 MiB pieces in a fixed cycle (two of /usr/share, one of
+# /usr/lib, one random), and 20,000 files of 1 to 51,200 bytes (text or random) in 20 folders
+# of 10 subfolders of 100 files, each subfolder holding one more level below it.
+make_tree() {
+  echo "Making the benchmark folder in $tree"
+  rm -rf "$tree.part"
+  mkdir -p "$tree.part"
+  find /usr/share -xdev -type f -size +0 -readable 2>/dev/null | LC_ALL=C sort |
+    xargs -d '\n' cat -- 2>/dev/null | head -c $((64 * mib)) >share.pool || true
+  find /usr/lib -xdev -type f -size +0 -readable 2>/dev/null | LC_ALL=C sort |
+    xargs -d '\n' cat -- 2>/dev/null | head -c $((64 * mib)) >lib.pool || true
+  head -c $((64 * mib)) /dev/urandom >random.pool
+  perl -e '
+    use strict;
+    my ($tree, $mib) = @ARGV;
+    my %pool;
+    for my $name ("share", "lib", "random") {
+      open(my $in, "<:raw", "$name.pool") or die;
+      local $/; $pool{$name} = <$in>; close($in);
+    }
+    srand(2002);
+    open(my $big, ">:raw", "$tree/large file.bin") or die;
+    my @cycle = ("share", "lib", "share", "random");
+    for my $i (0 .. 1023) {
+      my $p = $pool{$cycle[$i % 4]};
+      print $big substr($p, ($i * $mib) % (length($p) - $mib), $mib);
+    }
+    close($big);
+    for my $f (0 .. 19) {
+      for my $s (0 .. 9) {
+        my $dir = sprintf("%s/folder %02d/sub~%d/deeper.%d", $tree, $f, $s, $s);
+        system("mkdir", "-p", $dir) == 0 or die;
+        for my $k (0 .. 99) {
+          my $size = 1 + int(rand(51200));
+          my $p = $pool{$k % 3 ? "share" : "random"};
+          my $at = int(rand(length($p) - $size));
+          my $where = $k % 2 ? $dir : substr($dir, 0, rindex($dir, "/"));
+          open(my $out, ">:raw", sprintf("%s/file #%03d.dat", $where, $k)) or die;
+          print $out substr($p, $at, $size);
+          close($out);
+        }
+      }
+    }' "$tree.part" "$mib"
+  rm -f share.pool lib.pool random.pool
+  mv "$tree.part" "$tree"
+}
+[ -d "$tree" ] || make_tree
+echo "Folder: $(du -sb "$tree" | cut -f1) bytes in $(find "$tree" -type f | wc -l) files"
+
+# Runs one command $runs times with the folder warm in the page cache; prints the best wall time
+# in seconds and the largest peak memory in KiB.
+measure() {
+  local output=$1
+  shift
+  local best="" peak=0
+  for ((r = 0; r < runs; r++)); do
+    rm -f "$output"
+    tar -cf - -C "$tree" . | cat >/dev/null
+    /usr/bin/time -v -o time.log "$@" >run.log 2>&1 || { cat run.log >&2; exit 1; }
+    local wall rss
+    wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {
+      n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s }' time.log)"
+    rss="$(awk -F': ' '/Maximum resident set size/ {print $2}' time.log)"
+    if [ -z "$best" ] || awk -v a="$wall" -v b="$best" 'BEGIN {exit !(a < b)}'; then best=$wall; fi
+    [ "$rss" -gt "$peak" ] && peak=$rss
+  done
+  echo "$best $peak $(stat -c %s "$output")"
+}
+
+declare -A wall peak size
+run() {
+  local name=$1
+  shift
+  read -r wall[$name] peak[$name] size[$name] < <(measure "$@")
+}
+run xorriso out.iso xorriso -as mkisofs -R -J -o out.iso "$tree"
+run genisoimage out.iso genisoimage -quiet -R -J -o out.iso "$tree"
+run grelm out.gmd "$grelm" mkiso "$tree" out.gmd
+run grelm-compress out.gmd "$grelm" mkiso --compress "$tree" out.gmd
+"$grelm" unpack out.gmd out.iso >/dev/null
+isoinfo -d -i out.iso | grep -q "Rock Ridge" || { echo "the grelm image is unreadable" >&2; exit 1; }
+rm -f out.iso out.gmd
+
+printf '%-16s %9s %8s %14s %12s\n' command seconds "/xorriso" "output bytes" "peak KiB"
+for name in xorriso genisoimage grelm grelm-compress; do
+  printf '%-16s %9.2f %8.2f %14d %12d\n' "$name" "${wall[$name]}" \
+    "$(awk -v a="${wall[$name]}" -v b="${wall[xorriso]}" 'BEGIN {print a / b}')" \
+    "${size[$name]}" "${peak[$name]}"
+done

@@ -1,0 +1,42 @@
+// What the scan asks of the disk: an entry's attributes (links followed), whether a file opens for
+// reading, folder listings, and whether a source is the root of a mounted file system.
+#pragma once
+
+#include <dirent.h>
+
+#include <optional>
+#include <string>
+
+#include "grelmcore/imaging/isobuilder/iso_tree.h"
+
+namespace grelm::iso {
+
+// Nothing when the entry or the target of its link cannot be read.
+std::optional<DiskAttributes> read_attributes(const std::string& path);
+
+bool opens_for_reading(const std::string& path);
+
+// A source written with a trailing '/' that is the root of a mounted file system: the
+// counterpart of a drive root, whose listing has no "." and "..".
+bool is_drive_root(const std::string& path);
+
+// The names of one folder in the system's order.
+class FolderListing {
+ public:
+  // Nothing when the folder cannot be listed.
+  static std::optional<FolderListing> open(const std::string& path);
+  ~FolderListing();
+  FolderListing(FolderListing&& other) noexcept;
+  FolderListing& operator=(FolderListing&&) = delete;
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+
+  // The next name, or null at the end.
+  const char* next();
+
+ private:
+  explicit FolderListing(DIR* dir) : dir_(dir) {}
+  DIR* dir_;
+};
+
+}  // namespace grelm::iso

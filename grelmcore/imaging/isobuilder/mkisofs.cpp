@@ -1,0 +1,57 @@
+// gm_mkisofs: the image header, the builder and the stream writer joined up.
+#include "grelmcore/imaging/isobuilder/mkisofs.h"
+
+#include <cstring>
+#include <exception>
+
+#include "grelmcore/image/writer.h"
+#include "grelmcore/imaging/isobuilder/build_iso.h"
+
+namespace grelm::iso {
+
+std::uint16_t image_type_for_volume(const char* volume_id) {
+  const bool video = volume_id != nullptr && std::strcmp(volume_id, "Video CD") == 0;
+  return static_cast<std::uint16_t>(video ? image::ImageType::Video : image::ImageType::Data);
+}
+
+bool make_folder_image(const FolderImageRequest& request, std::string& reason) {
+  image::ImageHeader header = image::make_image_header(
+      request.title, request.maker, request.password, static_cast<std::uint32_t>(request.compress));
+  header.image_type = image_type_for_volume(request.volume_id);
+  image::ImageWriter& writer = image::ImageWriter::process_writer();
+  if (!writer.begin_image(request.image_path, header)) {
+    reason = "cannot create the image file";
+    return false;
+  }
+  bool built = false;
+  try {
+    built = build_iso(
+        request.source, request.volume_id,
+        [&](std::uint32_t total) { writer.start_stream(total, request.progress); },
+        [&](const std::uint8_t* bytes, std::size_t length) {
+          return writer.stream_bytes(bytes, length);
+        },
+        &reason);
+  } catch (const std::exception& error) {
+    reason = error.what();
+  }
+  const bool finished = writer.finish_image(built);
+  if (built && !finished) reason = "the image could not be written completely";
+  return built && finished;
+}
+
+}  // namespace grelm::iso
+
+extern "C" GM_API int32_t gm_mkisofs(const char* source, const char* image_path, const char* title,
+                                     const char* maker, const char* password, const char* volume_id,
+                                     GmProgressProc progress, int32_t compress) {
+  try {
+    std::string reason;
+    return grelm::iso::make_folder_image(
+               {source, image_path, title, maker, password, volume_id, progress, compress}, reason)
+               ? 1
+               : 0;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,0 +1,30 @@
+// Folder images: the ISO 9660 file system of a folder, streamed into an image file through the
+// library's image writer. gm_mkisofs (grelmcore.h) is this with the reason left out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "grelmcore/grelmcore.h"
+
+namespace grelm::iso {
+
+struct FolderImageRequest {
+  const char* source = nullptr;      // a folder, a drive root or a single file
+  const char* image_path = nullptr;  // created or overwritten
+  const char* title = nullptr;
+  const char* maker = nullptr;
+  const char* password = nullptr;   // protects the image when not empty
+  const char* volume_id = nullptr;  // null gives "CDROM"; exactly "Video CD" makes a video image
+  GmProgressProc progress = nullptr;
+  std::int32_t compress = 0;
+};
+
+// The image type a volume identifier selects: video for exactly "Video CD", else data.
+std::uint16_t image_type_for_volume(const char* volume_id);
+
+// True when the image was built and written completely; otherwise `reason` tells why. A partial
+// image stays on disk with a valid header and the blocks written so far.
+bool make_folder_image(const FolderImageRequest& request, std::string& reason);
+
+}  // namespace grelm::iso

@@ -1,0 +1,155 @@
+// gm_mkisofs: the image header, the stream of blocks, the progress protocol and failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "grelmcore/grelmcore.h"
+#include "grelmcore/image/format.h"
+#include "iso_test_support.h"
+
+namespace grelm::test {
+namespace {
+
+using image::kFirstRecordOffset;
+using image::kRawBlockMark;
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> g_calls;
+std::size_t g_answer_zero_at = 0;  // the call that answers 0; 0 for none
+
+std::int32_t record_progress(std::uint32_t done, std::uint32_t total) {
+  g_calls.emplace_back(done, total);
+  return g_calls.size() == g_answer_zero_at ? 0 : 1;
+}
+
+class MkisofsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    make_folder(source);
+    g_calls.clear();
+    g_answer_zero_at = 0;
+  }
+  image::ImageHeader header() {
+    const Bytes file = read_file(image_path);
+    return image::decode_header(
+        std::span<const std::uint8_t, image::kHeaderSize>(file.data(), image::kHeaderSize));
+  }
+  ScratchDir dir;
+  std::string source = dir.file("src");
+  std::string image_path = dir.file("out.gmd");
+};
+
+TEST_F(MkisofsTest, OnlyExactlyVideoCdMakesAVideoImage) {
+  const std::pair<const char*, std::uint16_t> cases[] = {
+      {"Video CD", 2}, {"video cd", 0}, {"VIDEO CD", 0}, {"No volume", 0}, {nullptr, 0}};
+  for (const auto& [volume, type] : cases) {
+    ASSERT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), nullptr, nullptr, nullptr, volume,
+                         nullptr, 0),
+              1);
+    EXPECT_EQ(header().image_type, type) << (volume ? volume : "null");
+  }
+}
+
+TEST_F(MkisofsTest, AnEmptyFolderIsOneRawBlockOf31SectorsWith31ProgressCalls) {
+  ASSERT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), "Empty", "Me", "secret", nullptr,
+                       record_progress, 1),
+            1);
+  EXPECT_EQ(g_calls, (std::vector<std::pair<std::uint32_t, std::uint32_t>>(31, {0, 31})));
+  const Bytes file = read_file(image_path);
+  const auto records = records_of(file);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].stored_length, kRawBlockMark);
+  EXPECT_EQ(records[0].payload.size(), 63'488u);
+  const image::ImageHeader h = header();
+  EXPECT_EQ(std::memcmp(h.title.data(), "Empty", 6), 0);
+  EXPECT_EQ(h.password_check, image::password_check_of("secret"));
+  EXPECT_EQ(h.compression, 1u);
+  EXPECT_EQ(iso_of_image(image_path), build_stream(source).bytes);
+}
+
+TEST_F(MkisofsTest, ProgressGrowsInStepsOf32SectorsAndBlocksFollowTheFlag) {
+  make_file(source + "/zeros", 0);
+  write_file(source + "/zeros", Bytes(300'000, 0));
+  for (const std::int32_t compress : {0, 1}) {
+    g_calls.clear();
+    ASSERT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), nullptr, nullptr, nullptr, nullptr,
+                         record_progress, compress),
+              1);
+    const std::uint32_t total = g_calls.front().second;
+    EXPECT_EQ(total, 31u + 147);
+    for (std::size_t k = 1; k < g_calls.size(); ++k) {
+      EXPECT_TRUE(g_calls[k].first == g_calls[k - 1].first ||
+                  g_calls[k].first == g_calls[k - 1].first + 32);
+      EXPECT_LT(g_calls[k].first, total);
+    }
+    const auto records = records_of(read_file(image_path));
+    ASSERT_EQ(records.size(), 6u);  // 178 sectors: five full blocks and a raw tail
+    EXPECT_EQ(records[1].stored_length == kRawBlockMark, compress == 0);
+    EXPECT_EQ(records[5].stored_length, kRawBlockMark);
+    EXPECT_EQ(records[5].payload.size(), 18u * 2048);
+  }
+}
+
+TEST_F(MkisofsTest, AMissingSourceLeavesAHeaderAndAZeroIndex) {
+  EXPECT_EQ(gm_mkisofs(dir.file("absent").c_str(), image_path.c_str(), nullptr, nullptr, nullptr,
+                       nullptr, record_progress, 0),
+            0);
+  const Bytes file = read_file(image_path);
+  ASSERT_EQ(file.size(), kFirstRecordOffset);
+  EXPECT_TRUE(image::header_is_valid(
+      std::span<const std::uint8_t, image::kHeaderSize>(file.data(), image::kHeaderSize),
+      image::VersionRule::Require));
+  EXPECT_EQ(Bytes(file.begin() + image::kHeaderSize, file.end()), Bytes(image::kIndexSize, 0));
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(MkisofsTest, AStopFromTheFirstCallWritesNoBlock) {
+  make_file(source + "/data", 200'000);
+  g_answer_zero_at = 1;
+  EXPECT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), nullptr, nullptr, nullptr, nullptr,
+                       record_progress, 0),
+            0);
+  EXPECT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(read_file(image_path).size(), kFirstRecordOffset);
+}
+
+TEST_F(MkisofsTest, AStopLaterKeepsTheBlocksWrittenSoFar) {
+  make_file(source + "/data", 200'000);
+  // Before the 35th chunk, 31 sectors and three pieces of 16 sectors have gone out: two blocks.
+  g_answer_zero_at = 35;
+  EXPECT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), nullptr, nullptr, nullptr, nullptr,
+                       record_progress, 0),
+            0);
+  EXPECT_EQ(g_calls.size(), 35u);
+  EXPECT_EQ(g_calls.back(), std::make_pair(64u, 129u));
+  EXPECT_EQ(records_of(read_file(image_path)).size(), 2u);
+}
+
+TEST_F(MkisofsTest, AnImageThatCannotBeWrittenCompletelyFails) {
+  make_file(source + "/data", 200'000);
+  EXPECT_EQ(gm_mkisofs(source.c_str(), dir.file("no/such/folder.gmd").c_str(), nullptr, nullptr,
+                       nullptr, nullptr, nullptr, 0),
+            0);
+  // Room for the header, the index and half a block: the short write must not pass as success.
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = kFirstRecordOffset + 30'000;
+    const rlimit lim{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    _exit(gm_mkisofs(source.c_str(), image_path.c_str(), nullptr, nullptr, nullptr, nullptr,
+                     nullptr, 0));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace grelm::test

@@ -1,0 +1,88 @@
+// grelm mkiso FOLDER IMAGE: makes an image of a folder's ISO 9660 file system with Rock Ridge
+// and Joliet names. Every check on the command line and the password happens before the image
+// file is created; a failed build removes the partial image and says why.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "grelmcore/imaging/isobuilder/mkisofs.h"
+#include "tools/grelm/args.h"
+#include "tools/grelm/commands.h"
+#include "tools/grelm/diagnostics.h"
+#include "tools/grelm/files.h"
+#include "tools/grelm/password.h"
+#include "tools/grelm/progress.h"
+
+namespace grelm::cli {
+namespace {
+
+constexpr Option kOptions[] = {
+    {"title", true}, {"maker", true}, {"password", false}, {"volume", true}, {"compress", false}};
+
+// Whether `image` would lie inside the folder being laid out, so the build would read itself.
+bool inside_folder(const char* folder, const char* image) {
+  std::error_code error;
+  const auto base = std::filesystem::weakly_canonical(folder, error);
+  const auto target = std::filesystem::weakly_canonical(image, error);
+  if (error || !std::filesystem::is_directory(base, error)) return false;
+  const auto [end, _] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  return end == base.end();
+}
+
+bool source_exists(const char* source) {
+  std::error_code error;
+  if (std::filesystem::exists(source, error)) return true;
+  print_error("cannot read %s: %s", source, error ? error.message().c_str() : "no such file");
+  return false;
+}
+
+}  // namespace
+
+int run_mkiso(std::span<char* const> words) {
+  const Args args(words, kOptions, 2);
+  const char* source = args.operand(0);
+  const char* image_path = args.operand(1);
+  if (!source_exists(source)) return kExitFailure;
+  if (inside_folder(source, image_path)) {
+    print_error("%s lies inside %s; put the image outside the folder", image_path, source);
+    return kExitFailure;
+  }
+
+  std::optional<std::string> password;
+  if (args.has("password")) {
+    password = read_password(PasswordUse::NewImage);
+    if (!password) return kExitFailure;
+    if (password->empty()) {
+      print_error("the password is empty; leave out --password for an image without one");
+      return kExitFailure;
+    }
+  }
+
+  // Past this check, a failure leaves a file this command created or truncated: remove it.
+  if (!check_writable(image_path)) return kExitFailure;
+  ProgressBar bar("imaging");
+  iso::FolderImageRequest request;
+  request.source = source;
+  request.image_path = image_path;
+  request.title = args.value("title");
+  request.maker = args.value("maker");
+  request.password = password ? password->c_str() : nullptr;
+  request.volume_id = args.value("volume");
+  request.progress = bar.callback();
+  request.compress = args.has("compress") ? 1 : 0;
+  std::string reason;
+  if (!iso::make_folder_image(request, reason)) {
+    bar.end_line();
+    print_error("making %s from %s failed: %s", image_path, source, reason.c_str());
+    remove_incomplete(image_path);
+    return kExitFailure;
+  }
+  bar.complete();
+  std::printf("Made %s from %s\n", image_path, source);
+  return kExitOk;
+}
+
+}  // namespace grelm::cli
