@@ -8,7 +8,7 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${GRELM_BUILD_DIR:-$top/build}"
 work="${GRELM_BENCH_DIR:-$build/bench}"
 runs="${GRELM_BENCH_RUNS:-3}"
-grelm="${GRELM_BIN:-$build/tools/grelm/grelm}"
+grelm="${GRELM_BIN:-$build/bin/grelm}"
 mib=$((1024 * 1024))
 
 [ -n "${GRELM_BIN:-}" ] || "$top/scripts/build.sh" >/dev/null

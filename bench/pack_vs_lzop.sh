@@ -12,7 +12,7 @@ input_mib=1024
 pool_mib=64
 
 "$top/scripts/build.sh" >/dev/null
-grelm="$build/tools/grelm/grelm"
+grelm="$build/bin/grelm"
 command -v lzop >/dev/null || { echo "pack_vs_lzop.sh: lzop is not installed" >&2; exit 1; }
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 1)

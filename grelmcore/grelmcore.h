@@ -79,6 +79,18 @@ GM_API int32_t gm_mkisofs(const char* source, const char* image_path, const char
                           const char* maker, const char* password, const char* volume_id,
                           GmProgressProc progress, int32_t compress);
 
+/* Virtual drives. Letters are the upper-case letter's ASCII code ('A' = 65). gm_get_type answers
+ * 0 for a virtual drive, 1 for a physical CD-ROM drive, 2 for a free letter and 3 for any other
+ * drive; gm_maximum the number of letters from C to Z that are free or virtual drives. */
+GM_API int32_t gm_get_type(int32_t letter);
+GM_API int32_t gm_insert(int32_t letter, const char* path, int32_t open_folder);
+GM_API int32_t gm_eject(int32_t letter);
+GM_API int32_t gm_filled(int32_t letter);
+GM_API int32_t gm_maximum(void);
+GM_API int32_t gm_need(int32_t count);
+GM_API int32_t gm_install(void);
+GM_API int32_t gm_uninstall(void);
+
 #ifdef __cplusplus
 }
 #endif

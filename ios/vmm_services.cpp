@@ -6,9 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "grelmcore/common/byte_order.h"
 #include "platform/registry.h"
 
 namespace grelm::ios {
@@ -46,15 +48,34 @@ std::size_t VmmServices::open_files() const {
   return files_.size();
 }
 
+void VmmServices::override_dword(std::string key, std::string name, std::uint32_t value) {
+  std::lock_guard lock(mutex_);
+  overrides_.push_back({std::move(key), std::move(name), value});
+}
+
+const VmmServices::Override* VmmServices::override_of(std::string_view key,
+                                                      std::string_view name) const {
+  for (const Override& o : overrides_) {
+    if (platform::registry_names_equal(o.key, key) &&
+        platform::registry_names_equal(o.name, name)) {
+      return &o;
+    }
+  }
+  return nullptr;
+}
+
 std::uint32_t VmmServices::reg_open_key(VmmHkey key, const char* subkey, VmmHkey* opened) {
   if (key != VMM_HKEY_LOCAL_MACHINE || subkey == nullptr || opened == nullptr) {
     return VMM_ERROR_FILE_NOT_FOUND;
   }
-  if (!platform::RegistryKey::open(platform::Hive::LocalMachine, subkey)) {
-    return VMM_ERROR_FILE_NOT_FOUND;
-  }
   VmmServices& self = current();
   std::lock_guard lock(self.mutex_);
+  const bool overridden = std::any_of(
+      self.overrides_.begin(), self.overrides_.end(),
+      [subkey](const Override& o) { return platform::registry_names_equal(o.key, subkey); });
+  if (!overridden && !platform::RegistryKey::open(platform::Hive::LocalMachine, subkey)) {
+    return VMM_ERROR_FILE_NOT_FOUND;
+  }
   *opened = self.next_key_++;
   self.keys_[*opened] = subkey;
   return VMM_ERROR_SUCCESS;
@@ -69,6 +90,15 @@ std::uint32_t VmmServices::reg_query_value_ex(VmmHkey key, const char* name, std
     const auto found = self.keys_.find(key);
     if (found == self.keys_.end()) return kErrorInvalidHandle;
     path = found->second;
+    if (const Override* o = self.override_of(path, name != nullptr ? name : "")) {
+      if (type != nullptr) *type = VMM_REG_DWORD;
+      if (size == nullptr) return VMM_ERROR_SUCCESS;
+      const bool fits = data != nullptr && *size >= 4;
+      if (fits) store_le32(static_cast<std::uint8_t*>(data), o->value);
+      *size = 4;
+      if (!fits && data != nullptr) return VMM_ERROR_MORE_DATA;
+      return VMM_ERROR_SUCCESS;
+    }
   }
   const auto opened = platform::RegistryKey::open(platform::Hive::LocalMachine, path);
   const auto value = opened ? opened->query_value(name != nullptr ? name : "") : std::nullopt;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ios/abi/vmm.h"
 
@@ -29,6 +31,11 @@ class VmmServices {
 
   std::size_t open_files() const;
 
+  // Answers a DWORD value of HKEY_LOCAL_MACHINE with `value` whatever the registry holds, the
+  // key counting as present: how the host tells a driver what another personality stores
+  // elsewhere.
+  void override_dword(std::string key, std::string name, std::uint32_t value);
+
  private:
   static VmmServices& current();
 
@@ -49,6 +56,14 @@ class VmmServices {
   std::map<VmmHkey, std::string> keys_;  // open key handles and their paths
   std::map<std::uint32_t, int> files_;   // ring-0 handles and their descriptors
   std::map<void*, std::size_t> pages_;   // page allocations and their sizes
+  struct Override {
+    std::string key;
+    std::string name;
+    std::uint32_t value;
+  };
+  const Override* override_of(std::string_view key, std::string_view name) const;
+
+  std::vector<Override> overrides_;
   VmmHkey next_key_ = 1;
   std::uint32_t next_file_ = 1;
 };

@@ -9,7 +9,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   lzop
-  genisoimage xorriso libarchive-tools time
+  libfuse3-dev fuse3
+  genisoimage xorriso libarchive-tools time bc
 )
 
 missing=()

@@ -8,7 +8,7 @@ build="${GRELM_BUILD_DIR:-$top/build}"
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 
-grelm="$build/tools/grelm/grelm"
+grelm="$build/bin/grelm"
 if [ ! -x "$grelm" ]; then
   echo "run.sh: $grelm was not built" >&2
   exit 1
@@ -55,3 +55,34 @@ show "$grelm" unpack sample.gmd unpacked.iso
 show cmp sample.iso unpacked.iso
 echo
 echo "Round trip OK: unpacked.iso is byte for byte sample.iso"
+
+# The virtual drives: install the driver into the system root, start the I/O supervisor host and
+# insert an image of a folder, which then shows as a mounted disc.
+export GRELM_SYSROOT="${GRELM_SYSROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/grelmcd/sysroot}"
+grelm_ios="$build/bin/grelm-ios"
+show "$grelm" install
+if [ ! -S "$GRELM_SYSROOT/devices/GRELM98" ] || ! "$grelm" drives > /dev/null 2>&1; then
+  log="$GRELM_SYSROOT/grelm-ios.log"
+  mkdir -p "$GRELM_SYSROOT"
+  echo
+  echo "Starting the I/O supervisor host ($grelm_ios), log in $log"
+  nohup "$grelm_ios" > "$log" 2>&1 &
+  for _ in $(seq 100); do
+    [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
+    sleep 0.1
+  done
+fi
+show "$grelm" mkiso --title "Sources" --volume "GRELMCORE" --compress "$top/grelmcore" sources.gmd
+letter="$("$grelm" drives | awk '$2 == "virtual" { print $1; exit }' | tr -d ':')"
+if [ -z "$letter" ]; then
+  echo "run.sh: the host shows no virtual drive" >&2
+  exit 1
+fi
+cp sources.gmd "$GRELM_SYSROOT/sources.gmd"
+show "$grelm" insert "$letter" "$GRELM_SYSROOT/sources.gmd"
+show "$grelm" drives
+mount_point="$GRELM_SYSROOT/drives/$letter"
+show ls -l "$mount_point"
+echo
+echo "Drive $letter: is mounted at $mount_point; the host keeps running."
+echo "Stop it with: pkill -f '$grelm_ios'"

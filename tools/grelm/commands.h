@@ -11,5 +11,11 @@ int run_check(std::span<char* const> words);
 int run_pack(std::span<char* const> words);
 int run_unpack(std::span<char* const> words);
 int run_mkiso(std::span<char* const> words);
+int run_install(std::span<char* const> words);
+int run_uninstall(std::span<char* const> words);
+int run_need(std::span<char* const> words);
+int run_drives(std::span<char* const> words);
+int run_insert(std::span<char* const> words);
+int run_eject(std::span<char* const> words);
 
 }  // namespace grelm::cli

@@ -33,6 +33,15 @@ constexpr char kUsage[] =
     "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"
     "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
     "                          image)\n"
+    "  install                 install the virtual drive driver from the program folder\n"
+    "  uninstall               remove the virtual drive driver\n"
+    "  need N                  set up N virtual drives from the next start of grelm-ios\n"
+    "  drives                  list the drive letters in use: class, image, mount point\n"
+    "  insert LETTER IMAGE     insert an image into a virtual drive\n"
+    "      --password          enter the password of a protected image (asked for, or read\n"
+    "                          from standard input)\n"
+    "      --open              open the drive's folder afterwards\n"
+    "  eject LETTER            empty a virtual drive\n"
     "\n"
     "Passwords are never taken from the command line.\n";
 
@@ -47,6 +56,12 @@ constexpr Command kCommands[] = {
     {"pack", grelm::cli::run_pack},
     {"unpack", grelm::cli::run_unpack},
     {"mkiso", grelm::cli::run_mkiso},
+    {"install", grelm::cli::run_install},
+    {"uninstall", grelm::cli::run_uninstall},
+    {"need", grelm::cli::run_need},
+    {"drives", grelm::cli::run_drives},
+    {"insert", grelm::cli::run_insert},
+    {"eject", grelm::cli::run_eject},
 };
 
 bool asks_for_help(std::span<char* const> words) {

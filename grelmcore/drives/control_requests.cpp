@@ -1,0 +1,69 @@
+// Buffer layouts of the control requests, field by field.
+#include "grelmcore/drives/control_requests.h"
+
+#include <algorithm>
+#include <string>
+
+#include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/path_utf16.h"
+
+namespace grelm::drives {
+namespace {
+
+constexpr std::size_t kVendorOffset = 4;
+constexpr std::size_t kImageTypeOffset = 4;
+constexpr std::size_t kIsVirtualOffset = 4;
+constexpr std::size_t kNtInsertPathOffset = 4;
+
+template <std::size_t N>
+std::array<std::uint8_t, N> with_letter(platform::DriveLetter letter) {
+  std::array<std::uint8_t, N> buffer{};
+  store_le32(buffer.data(), static_cast<std::uint32_t>(letter.upper()));
+  return buffer;
+}
+
+}  // namespace
+
+LetterBuffer letter_buffer(platform::DriveLetter letter) {
+  return with_letter<kLetterBufferSize>(letter);
+}
+
+IdentifyBuffer identify_buffer(platform::DriveLetter letter) {
+  return with_letter<kIdentifyBufferSize>(letter);
+}
+
+QueryBuffer query_buffer(platform::DriveLetter letter) {
+  return with_letter<kQueryBufferSize>(letter);
+}
+
+NtIsVirtualBuffer nt_is_virtual_buffer(platform::DriveLetter letter) {
+  return with_letter<kNtIsVirtualBufferSize>(letter);
+}
+
+std::optional<NtInsertBuffer> nt_insert_buffer(platform::DriveLetter letter,
+                                               std::string_view path) {
+  const std::u16string units = utf16_from_utf8(path);
+  if (units.size() > kNtInsertPathUnits) {
+    return std::nullopt;
+  }
+  NtInsertBuffer buffer = with_letter<kNtInsertBufferSize>(letter);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    store_le16(&buffer[kNtInsertPathOffset + 2 * i], units[i]);
+  }
+  return buffer;
+}
+
+bool identifies_virtual_drive(const IdentifyBuffer& answer) {
+  return std::equal(kVirtualDriveVendor.begin(), kVirtualDriveVendor.end(),
+                    answer.begin() + kVendorOffset);
+}
+
+bool nt_answers_virtual(const NtIsVirtualBuffer& answer) {
+  return load_le32(&answer[kIsVirtualOffset]) != 0;
+}
+
+std::uint16_t queried_image_type(const QueryBuffer& answer) {
+  return load_le16(&answer[kImageTypeOffset]);
+}
+
+}  // namespace grelm::drives

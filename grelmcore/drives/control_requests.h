@@ -1,0 +1,62 @@
+// The control requests of the two drivers and the layouts of their buffers: "\\.\GRELM98" of
+// Windows 9x (requests 101 to 104) and "\\.\GRELMCD" of Windows NT (0x22008 to 0x22014,
+// CTL_CODE of device type 2, METHOD_BUFFERED, FILE_ANY_ACCESS). Drive letters travel as 32-bit
+// values holding the letter's ASCII code; integers are little-endian.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/drive_letter.h"
+
+namespace grelm::drives {
+
+inline constexpr std::string_view kWin9xDeviceName = "\\\\.\\GRELM98";
+inline constexpr std::string_view kNtDeviceName = "\\\\.\\GRELMCD";
+
+inline constexpr std::uint32_t kRequestInsert = 101;
+inline constexpr std::uint32_t kRequestEject = 102;
+inline constexpr std::uint32_t kRequestQuery = 103;
+inline constexpr std::uint32_t kRequestIdentify = 104;
+
+inline constexpr std::uint32_t kNtRequestInsert = 0x22008;
+inline constexpr std::uint32_t kNtRequestEject = 0x2200C;
+inline constexpr std::uint32_t kNtRequestIsVirtual = 0x22010;
+inline constexpr std::uint32_t kNtRequestQuery = 0x22014;
+
+inline constexpr std::size_t kLetterBufferSize = 4;
+inline constexpr std::size_t kIdentifyBufferSize = 40;
+inline constexpr std::size_t kQueryBufferSize = 810;
+inline constexpr std::size_t kNtIsVirtualBufferSize = 12;
+inline constexpr std::size_t kNtInsertBufferSize = 514;
+inline constexpr std::size_t kNtInsertPathUnits = 255;
+
+// The image type a query answers for an empty drive.
+inline constexpr std::uint16_t kEmptyDriveImageType = 0xFFFF;
+// The vendor text of the 9x driver's own drives, at offset 4 of the identify answer.
+inline constexpr std::string_view kVirtualDriveVendor = "Tessal  ";
+
+using LetterBuffer = std::array<std::uint8_t, kLetterBufferSize>;
+using IdentifyBuffer = std::array<std::uint8_t, kIdentifyBufferSize>;
+using QueryBuffer = std::array<std::uint8_t, kQueryBufferSize>;
+using NtIsVirtualBuffer = std::array<std::uint8_t, kNtIsVirtualBufferSize>;
+using NtInsertBuffer = std::array<std::uint8_t, kNtInsertBufferSize>;
+
+// Each buffer is zero but for the letter at offset 0.
+LetterBuffer letter_buffer(platform::DriveLetter letter);
+IdentifyBuffer identify_buffer(platform::DriveLetter letter);
+QueryBuffer query_buffer(platform::DriveLetter letter);
+NtIsVirtualBuffer nt_is_virtual_buffer(platform::DriveLetter letter);
+
+// The letter, then from offset 4 the path in UTF-16 and zeros after it. Nothing when the path
+// takes more than 255 code units: a cut path would name another file.
+std::optional<NtInsertBuffer> nt_insert_buffer(platform::DriveLetter letter, std::string_view path);
+
+bool identifies_virtual_drive(const IdentifyBuffer& answer);
+bool nt_answers_virtual(const NtIsVirtualBuffer& answer);
+std::uint16_t queried_image_type(const QueryBuffer& answer);
+
+}  // namespace grelm::drives

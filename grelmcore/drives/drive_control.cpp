@@ -1,0 +1,71 @@
+// gm_get_type, gm_insert, gm_eject and gm_filled: drive letters turned into driver requests.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "grelmcore/drives/control_requests.h"
+#include "grelmcore/drives/drive_class.h"
+#include "grelmcore/drives/virtual_drive_driver.h"
+#include "grelmcore/grelmcore.h"
+#include "platform/drive_letter.h"
+#include "platform/shell.h"
+
+namespace grelm::drives {
+namespace {
+
+// How long the driver takes until the drive shows the inserted image's file system.
+constexpr std::chrono::milliseconds kInsertSettleTime{100};
+
+bool is_virtual(std::int32_t letter) { return classify_drive(letter) == DriveClass::Virtual; }
+
+// The driver opens the image in its own process: a relative path would name another file there.
+std::string absolute_path(const char* path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string(path) : absolute.string();
+}
+
+}  // namespace
+}  // namespace grelm::drives
+
+using grelm::drives::classify_drive;
+using grelm::drives::DriveClass;
+using grelm::drives::running_driver;
+using grelm::platform::DriveLetter;
+
+int32_t gm_get_type(int32_t letter) { return static_cast<int32_t>(classify_drive(letter)); }
+
+int32_t gm_insert(int32_t letter, const char* path, int32_t open_folder) {
+  if (path == nullptr || !grelm::drives::is_virtual(letter)) {
+    return 0;
+  }
+  const DriveLetter drive = *DriveLetter::from_code(letter);
+  if (!running_driver().insert(drive, grelm::drives::absolute_path(path))) {
+    return 0;
+  }
+  std::this_thread::sleep_for(grelm::drives::kInsertSettleTime);
+  if (open_folder != 0) {
+    grelm::platform::shell_open(drive.root_path());
+  }
+  return 1;
+}
+
+int32_t gm_eject(int32_t letter) {
+  const DriveClass drive_class = classify_drive(letter);
+  if (drive_class == DriveClass::PhysicalCdrom) {
+    return 1;
+  }
+  if (drive_class != DriveClass::Virtual) {
+    return 0;
+  }
+  return running_driver().eject(*DriveLetter::from_code(letter)) ? 1 : 0;
+}
+
+int32_t gm_filled(int32_t letter) {
+  if (!grelm::drives::is_virtual(letter)) {
+    return 0;
+  }
+  const std::optional<std::uint16_t> image_type =
+      running_driver().query_image_type(*DriveLetter::from_code(letter));
+  return image_type && *image_type != grelm::drives::kEmptyDriveImageType ? 1 : 0;
+}

@@ -1,0 +1,30 @@
+// The running system's virtual drive driver as the drive functions use it: the 9x port driver
+// or the NT kernel driver, whichever the library's platform has. Every call opens the driver's
+// device, sends one request and closes it again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/drive_letter.h"
+
+namespace grelm::drives {
+
+class VirtualDriveDriver {
+ public:
+  virtual ~VirtualDriveDriver() = default;
+
+  // Whether the letter is one of the driver's drives; nothing when the driver cannot be opened.
+  virtual std::optional<bool> claims(platform::DriveLetter letter) const = 0;
+  // Each is true when the request was sent; the driver's answer is not examined.
+  virtual bool insert(platform::DriveLetter letter, std::string_view path) const = 0;
+  virtual bool eject(platform::DriveLetter letter) const = 0;
+  // The image type in the drive, 0xFFFF when it is empty; nothing when the driver cannot be
+  // opened.
+  virtual std::optional<std::uint16_t> query_image_type(platform::DriveLetter letter) const = 0;
+};
+
+const VirtualDriveDriver& running_driver();
+
+}  // namespace grelm::drives

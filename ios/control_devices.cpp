@@ -1,0 +1,173 @@
+// Control requests from the library to the driver, in both personalities.
+#include "ios/control_devices.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "grelmcore/common/byte_order.h"
+#include "platform/drive_letter.h"
+#include "platform/virtual_drive_letters.h"
+
+namespace grelm::ios {
+namespace {
+
+enum : std::uint32_t {
+  kInsert = 101,
+  kEject = 102,
+  kQuery = 103,
+  kIdentify = 104,
+  kReadSector = 105,
+  kReadRaw = 106,
+  kNtInsert = 0x22008,
+  kNtEject = 0x2200C,
+  kNtIsVirtual = 0x22010,
+  kNtQuery = 0x22014
+};
+
+constexpr std::size_t kNtInsertSize = 514;
+constexpr std::size_t kNtPathOffset = 4;
+constexpr std::size_t kNtPathCharacters = 255;
+constexpr std::size_t kQuerySize = 810;
+constexpr std::size_t kIdentifySize = 40;
+constexpr char kVirtualVendor[] = "Tessal  ";
+constexpr std::uint16_t kNoImage = 0xFFFF;
+
+std::optional<char> letter_at(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4) return std::nullopt;
+  const std::uint32_t code = load_le32(bytes.data());
+  if (code < 'A' || code > 'Z') return std::nullopt;
+  return static_cast<char>(code);
+}
+
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The UTF-16 path of an NT insert, up to its first zero or its 255 characters, as UTF-8.
+std::string nt_path(std::span<const std::uint8_t> buffer) {
+  std::string path;
+  for (std::size_t i = 0; i < kNtPathCharacters; ++i) {
+    std::uint32_t unit = load_le16(&buffer[kNtPathOffset + 2 * i]);
+    if (unit == 0) break;
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < kNtPathCharacters) {
+      const std::uint32_t low = load_le16(&buffer[kNtPathOffset + 2 * (i + 1)]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    append_utf8(path, unit);
+  }
+  return path;
+}
+
+}  // namespace
+
+std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::uint8_t> input,
+                                      std::span<const std::uint8_t> output) {
+  switch (code) {
+    case kInsert:
+      return letter_at(output);
+    case kEject:
+    case kQuery:
+    case kIdentify:
+    case kReadSector:
+    case kReadRaw:
+      return letter_at(input);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::uint32_t ControlDevices::send(std::uint32_t code, std::span<const std::uint8_t> input,
+                                   std::span<std::uint8_t> output) {
+  DiocParams params{};
+  std::uint32_t returned = 0;
+  params.io_control_code = code;
+  params.in_buffer = input.empty() ? nullptr : input.data();
+  params.in_size = static_cast<std::uint32_t>(input.size());
+  params.out_buffer = output.empty() ? nullptr : output.data();
+  params.out_size = static_cast<std::uint32_t>(output.size());
+  params.bytes_returned = &returned;
+  const auto letter = letter_of_request(code, input, output);
+  const std::uint32_t result = supervisor_.device_io_control(driver_, params, letter);
+  if ((code == kInsert || code == kEject) && letter) note_image(*letter, code, input);
+  return result;
+}
+
+void ControlDevices::note_image(char letter, std::uint32_t code,
+                                std::span<const std::uint8_t> path) {
+  const auto drive = platform::DriveLetter::from_char(letter);
+  if (!drive) return;
+  // What the drive holds now: a refused insert leaves it empty.
+  std::uint8_t query[kQuerySize] = {};
+  store_le32(query, static_cast<std::uint8_t>(letter));
+  std::uint8_t answer[kQuerySize];
+  std::memcpy(answer, query, sizeof(answer));
+  DiocParams params{};
+  params.io_control_code = kQuery;
+  params.in_buffer = query;
+  params.in_size = sizeof(query);
+  params.out_buffer = answer;
+  params.out_size = sizeof(answer);
+  supervisor_.device_io_control(driver_, params, letter);
+  const bool filled = load_le16(&answer[4]) != kNoImage;
+  const std::string image =
+      code == kInsert && filled ? std::string(path.begin(), path.end()) : std::string();
+  platform::note_inserted_image(*drive, image);
+}
+
+std::uint32_t ControlDevices::grelm98_request(std::uint32_t code,
+                                              std::span<const std::uint8_t> input,
+                                              std::span<std::uint8_t> output) {
+  return send(code, input, output);
+}
+
+std::uint32_t ControlDevices::grelmcd_request(std::uint32_t code, std::span<std::uint8_t> buffer) {
+  const auto letter = letter_at(buffer);
+  switch (code) {
+    case kNtInsert: {
+      if (buffer.size() < kNtInsertSize || !letter) return 0;
+      const std::string path = nt_path(buffer);
+      std::uint8_t letter_out[4];
+      store_le32(letter_out, static_cast<std::uint8_t>(*letter));
+      return send(kInsert, {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()},
+                  letter_out);
+    }
+    case kNtEject:
+      return letter ? send(kEject, buffer.first(4), {}) : 0;
+    case kNtIsVirtual: {
+      if (buffer.size() < 12) return 0;
+      std::uint8_t identify[kIdentifySize] = {};
+      std::memcpy(identify, buffer.data(), 4);
+      send(kIdentify, identify, identify);
+      const bool is_virtual = letter && std::memcmp(&identify[4], kVirtualVendor, 8) == 0;
+      store_le32(&buffer[4], is_virtual ? 1 : 0);
+      return 0;
+    }
+    case kNtQuery: {
+      if (buffer.size() < kQuerySize) return 0;
+      const std::vector<std::uint8_t> input(buffer.begin(), buffer.begin() + kQuerySize);
+      return send(kQuery, input, buffer.first(kQuerySize));
+    }
+    default:
+      return 1;
+  }
+}
+
+}  // namespace grelm::ios

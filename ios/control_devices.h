@@ -1,0 +1,39 @@
+// The control devices the host serves for the library: "\\.\GRELM98", passed to the port
+// driver's control procedure, and in the NT personality "\\.\GRELMCD", whose four requests the
+// host answers the way GRELMNT would, through the same driver.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "ios/supervisor.h"
+
+namespace grelm::ios {
+
+class ControlDevices {
+ public:
+  ControlDevices(IoSupervisor& supervisor, const LoadedDriver& driver)
+      : supervisor_(supervisor), driver_(driver) {}
+
+  // A request to "\\.\GRELM98": the driver's answer, with the output changed in place.
+  std::uint32_t grelm98_request(std::uint32_t code, std::span<const std::uint8_t> input,
+                                std::span<std::uint8_t> output);
+  // A request to "\\.\GRELMCD"; its buffer is the output, holding the caller's input bytes.
+  std::uint32_t grelmcd_request(std::uint32_t code, std::span<std::uint8_t> buffer);
+
+ private:
+  std::uint32_t send(std::uint32_t code, std::span<const std::uint8_t> input,
+                     std::span<std::uint8_t> output);
+  // Notes in the letter table which image the drive holds after an insert or eject.
+  void note_image(char letter, std::uint32_t code, std::span<const std::uint8_t> path);
+
+  IoSupervisor& supervisor_;
+  const LoadedDriver& driver_;
+};
+
+// The drive a GRELM98 request is about, so that it runs one at a time with that drive's I/O.
+std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::uint8_t> input,
+                                      std::span<const std::uint8_t> output);
+
+}  // namespace grelm::ios

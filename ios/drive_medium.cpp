@@ -1,0 +1,136 @@
+// Mounting a drive's medium for Linux.
+#include "ios/drive_medium.h"
+
+#include <cstring>
+
+#include "grelmcore/common/byte_order.h"
+
+namespace grelm::ios {
+namespace {
+
+constexpr std::uint32_t kQuery = 103;
+constexpr std::uint32_t kReadRaw = 106;
+constexpr std::uint16_t kNoImage = 0xFFFF;
+constexpr std::uint16_t kAudioImage = 1;
+constexpr std::size_t kQuerySize = 810;
+constexpr std::size_t kTocOffset = 6;
+constexpr std::uint8_t kDataTrackBit = 0x04;
+// The supervisor hands the driver at most this many sectors in one read.
+constexpr std::uint32_t kSectorsPerRead = 16 * 32;
+
+}  // namespace
+
+// The drive's 2,048-byte sectors through IOR_READ.
+class DriveMedium::DriveSectors : public cdfs::SectorSource {
+ public:
+  DriveSectors(IoSupervisor& supervisor, Dcb* dcb) : supervisor_(supervisor), dcb_(dcb) {}
+
+  bool read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override {
+    std::lock_guard lock(IoSupervisor::state_of(dcb_).lock);
+    while (count > 0) {
+      const std::uint32_t piece = count < kSectorsPerRead ? count : kSectorsPerRead;
+      Ior ior{};
+      ior.func = IOR_READ;
+      ior.start_addr[0] = lba;
+      ior.xfer_count = piece;
+      ior.buffer_ptr = out;
+      if (supervisor_.submit(dcb_, ior) != IORS_SUCCESS) return false;
+      lba += piece;
+      count -= piece;
+      out += std::size_t{piece} * cdfs::kSectorSize;
+    }
+    return true;
+  }
+
+ private:
+  IoSupervisor& supervisor_;
+  Dcb* dcb_;
+};
+
+DriveMedium::DriveMedium(IoSupervisor& supervisor, Dcb* dcb, ControlDevices* control)
+    : supervisor_(supervisor), dcb_(dcb), control_(control) {}
+
+DriveMedium::~DriveMedium() = default;
+
+std::uint32_t DriveMedium::media_check() {
+  Ior ior{};
+  ior.func = IOR_MEDIA_CHECK;
+  return supervisor_.submit(dcb_, ior);
+}
+
+std::uint64_t DriveMedium::refresh() {
+  const std::uint32_t status = media_check();
+  Vrp& vrp = *dcb_->vrp;
+  const bool announced = (vrp.event_flags & (VRP_EVENT_MEDIA_CHANGED | VRP_EVENT_REMOUNT)) != 0;
+  vrp.event_flags = 0;
+  if (status == IORS_NOT_READY) {
+    if (kind_ != MediumKind::kEmpty) unmount();
+    mounted_once_ = true;
+    return generation_;
+  }
+  if (status == IORS_UNCERTAIN_MEDIA || announced || !mounted_once_) {
+    unmount();
+    mount();
+    mounted_once_ = true;
+  }
+  return generation_;
+}
+
+void DriveMedium::unmount() {
+  volume_.reset();
+  sectors_.reset();
+  audio_.reset();
+  kind_ = MediumKind::kEmpty;
+  ++generation_;
+}
+
+void DriveMedium::mount() {
+  std::uint8_t query[kQuerySize] = {};
+  std::uint16_t type = 0;
+  if (control_ != nullptr) {
+    store_le32(query, static_cast<std::uint8_t>(letter()));
+    std::uint8_t out[kQuerySize];
+    std::memcpy(out, query, sizeof(out));
+    control_->grelm98_request(kQuery, query, out);
+    std::memcpy(query, out, sizeof(out));
+    type = load_le16(&query[4]);
+    if (type == kNoImage) return;
+  }
+
+  if (type == kAudioImage) {
+    const std::uint8_t* toc = &query[kTocOffset];
+    std::vector<cdfs::TocTrack> tracks;
+    const std::uint8_t last = toc[3];
+    for (std::uint32_t i = 0; i < last && i + 1 < 100; ++i) {
+      const std::uint8_t* d = toc + 4 + 8 * i;
+      const std::uint32_t start = load_be32(d + 4);
+      const std::uint32_t next = load_be32(d + 8 + 4);
+      tracks.push_back({d[2], start, next > start ? next - start : 0, (d[1] & kDataTrackBit) == 0});
+    }
+    audio_.emplace(tracks);
+    kind_ = MediumKind::kAudio;
+    return;
+  }
+
+  sectors_ = std::make_unique<DriveSectors>(supervisor_, dcb_);
+  cdfs::MountResult mounted = cdfs::CdVolume::mount(*sectors_);
+  if (mounted.status == cdfs::MountStatus::kMounted) {
+    volume_ = std::move(mounted.volume);
+    kind_ = MediumKind::kCdFileSystem;
+  } else {
+    sectors_.reset();
+    kind_ = MediumKind::kUnreadable;
+  }
+}
+
+bool DriveMedium::read_frames(std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
+  if (control_ == nullptr) return false;
+  std::uint8_t request[12];
+  store_le32(request, static_cast<std::uint8_t>(letter()));
+  store_le32(request + 4, first);
+  store_le32(request + 8, count);
+  control_->grelm98_request(kReadRaw, request, {out, std::size_t{count} * cdfs::kFrameSize});
+  return true;
+}
+
+}  // namespace grelm::ios

@@ -1,0 +1,374 @@
+// The FUSE operations of a drive's mount, on the low-level interface.
+#define FUSE_USE_VERSION 312
+#include "ios/fuse_drive.h"
+
+#include <fuse3/fuse_lowlevel.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace grelm::ios {
+namespace {
+
+constexpr std::uint64_t kAudioFirstTrack = 2;  // audio tracks are nodes 2, 3, ...
+constexpr std::size_t kMaxRead = 1 << 20;
+
+timespec timespec_of(const cdfs::Timestamp& t) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(t.seconds);
+  ts.tv_nsec = static_cast<long>(t.nanoseconds);
+  return ts;
+}
+
+struct stat stat_of(const cdfs::Attributes& a, fuse_ino_t inode) {
+  struct stat st {};
+  st.st_ino = inode;
+  st.st_mode = a.mode;
+  st.st_nlink = a.links;
+  st.st_size = static_cast<off_t>(a.size);
+  st.st_blocks = static_cast<blkcnt_t>((a.size + 511) / 512);
+  st.st_blksize = static_cast<blksize_t>(cdfs::kSectorSize);
+  st.st_uid = getuid();
+  st.st_gid = getgid();
+  st.st_mtim = timespec_of(a.modified);
+  st.st_atim = timespec_of(a.accessed);
+  st.st_ctim = timespec_of(a.changed);
+  return st;
+}
+
+struct stat root_stat() {
+  struct stat st {};
+  st.st_ino = FUSE_ROOT_ID;
+  st.st_mode = S_IFDIR | 0555;
+  st.st_nlink = 2;
+  st.st_uid = getuid();
+  st.st_gid = getgid();
+  return st;
+}
+
+struct stat track_stat(const cdfs::TrackFile& file, fuse_ino_t inode) {
+  struct stat st {};
+  st.st_ino = inode;
+  st.st_mode = S_IFREG | 0444;
+  st.st_nlink = 1;
+  st.st_size = static_cast<off_t>(file.size);
+  st.st_blocks = static_cast<blkcnt_t>((file.size + 511) / 512);
+  st.st_uid = getuid();
+  st.st_gid = getgid();
+  return st;
+}
+
+int errno_of(cdfs::Status status) {
+  switch (status) {
+    case cdfs::Status::kOk:
+      return 0;
+    case cdfs::Status::kNotFound:
+      return ENOENT;
+    case cdfs::Status::kNotDirectory:
+      return ENOTDIR;
+    case cdfs::Status::kIsDirectory:
+      return EISDIR;
+    case cdfs::Status::kNotSymlink:
+      return EINVAL;
+    case cdfs::Status::kIoError:
+    default:
+      return EIO;
+  }
+}
+
+FuseDrive& drive_of(fuse_req_t request) {
+  return *static_cast<FuseDrive*>(fuse_req_userdata(request));
+}
+
+}  // namespace
+
+// The medium's answer to one request, worked out under the drive's lock.
+struct FuseDrive::Operations {
+  // Where an inode leads on the current medium.
+  struct Target {
+    int error = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t id = 0;  // node id of the CD file system, or audio node
+  };
+
+  static Target resolve(FuseDrive& drive, fuse_ino_t inode) {
+    Target target;
+    target.generation = drive.medium_.refresh();
+    if (inode == FUSE_ROOT_ID) {
+      target.id = cdfs::kRootNode;
+      return target;
+    }
+    const auto node = drive.node_of(inode, target.generation);
+    if (!node) {
+      target.error = ESTALE;
+      return target;
+    }
+    target.id = node->id;
+    return target;
+  }
+
+  static void reply_entry(fuse_req_t request, const struct stat& st, std::uint64_t generation) {
+    fuse_entry_param entry{};
+    entry.ino = st.st_ino;
+    entry.generation = generation;
+    entry.attr = st;
+    entry.attr_timeout = 0;
+    entry.entry_timeout = 0;
+    fuse_reply_entry(request, &entry);
+  }
+
+  static void lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
+    FuseDrive& drive = drive_of(request);
+    std::lock_guard lock(drive.medium_.lock());
+    const Target target = resolve(drive, parent);
+    if (target.error != 0) {
+      fuse_reply_err(request, target.error);
+      return;
+    }
+    const DriveMedium& medium = drive.medium_;
+    if (const cdfs::CdVolume* volume = medium.volume()) {
+      cdfs::Attributes attributes;
+      const cdfs::Status status = volume->lookup(target.id, name, attributes);
+      if (status != cdfs::Status::kOk) {
+        fuse_reply_err(request, errno_of(status));
+        return;
+      }
+      reply_entry(request, stat_of(attributes, drive.inode_of(target.generation, attributes.id)),
+                  target.generation);
+      return;
+    }
+    const cdfs::AudioTracks* audio = medium.audio();
+    const cdfs::TrackFile* file =
+        audio != nullptr && target.id == cdfs::kRootNode ? audio->find(name) : nullptr;
+    if (file == nullptr) {
+      fuse_reply_err(request, ENOENT);
+      return;
+    }
+    const auto index = static_cast<std::uint64_t>(file - audio->files().data());
+    reply_entry(request,
+                track_stat(*file, drive.inode_of(target.generation, kAudioFirstTrack + index)),
+                target.generation);
+  }
+
+  static void getattr(fuse_req_t request, fuse_ino_t inode, fuse_file_info*) {
+    FuseDrive& drive = drive_of(request);
+    std::lock_guard lock(drive.medium_.lock());
+    const Target target = resolve(drive, inode);
+    if (target.error != 0) {
+      fuse_reply_err(request, target.error);
+      return;
+    }
+    struct stat st {};
+    if (const cdfs::CdVolume* volume = drive.medium_.volume()) {
+      cdfs::Attributes attributes;
+      const cdfs::Status status = volume->attributes(target.id, attributes);
+      if (status != cdfs::Status::kOk) {
+        fuse_reply_err(request, errno_of(status));
+        return;
+      }
+      st = stat_of(attributes, inode);
+    } else if (inode == FUSE_ROOT_ID) {
+      st = root_stat();
+    } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
+      st = track_stat(audio->files().at(target.id - kAudioFirstTrack), inode);
+    } else {
+      fuse_reply_err(request, ESTALE);
+      return;
+    }
+    fuse_reply_attr(request, &st, 0);
+  }
+
+  static void readdir(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
+                      fuse_file_info*) {
+    FuseDrive& drive = drive_of(request);
+    std::vector<std::pair<std::string, struct stat>> entries;
+    {
+      std::lock_guard lock(drive.medium_.lock());
+      const Target target = resolve(drive, inode);
+      if (target.error != 0) {
+        fuse_reply_err(request, target.error);
+        return;
+      }
+      struct stat self {};
+      self.st_ino = inode;
+      self.st_mode = S_IFDIR;
+      entries.emplace_back(".", self);
+      entries.emplace_back("..", self);
+      if (const cdfs::CdVolume* volume = drive.medium_.volume()) {
+        cdfs::Listing listing;
+        const cdfs::Status status = volume->list(target.id, listing);
+        if (status != cdfs::Status::kOk) {
+          fuse_reply_err(request, errno_of(status));
+          return;
+        }
+        for (const cdfs::Entry& entry : *listing) {
+          entries.emplace_back(
+              entry.name,
+              stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id)));
+        }
+      } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
+        for (std::size_t i = 0; i < audio->files().size(); ++i) {
+          const cdfs::TrackFile& file = audio->files()[i];
+          entries.emplace_back(
+              file.name, track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + i)));
+        }
+      }
+    }
+
+    std::vector<char> buffer(size);
+    std::size_t used = 0;
+    for (std::size_t i = static_cast<std::size_t>(offset); i < entries.size(); ++i) {
+      const std::size_t need =
+          fuse_add_direntry(request, buffer.data() + used, size - used, entries[i].first.c_str(),
+                            &entries[i].second, static_cast<off_t>(i + 1));
+      if (need > size - used) break;
+      used += need;
+    }
+    fuse_reply_buf(request, buffer.data(), used);
+  }
+
+  static void open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
+    FuseDrive& drive = drive_of(request);
+    std::lock_guard lock(drive.medium_.lock());
+    const Target target = resolve(drive, inode);
+    if (target.error != 0) {
+      fuse_reply_err(request, target.error);
+      return;
+    }
+    if ((info->flags & O_ACCMODE) != O_RDONLY) {
+      fuse_reply_err(request, EROFS);
+      return;
+    }
+    // An inode never outlives its medium, so what the kernel cached for it stays right.
+    info->keep_cache = 1;
+    fuse_reply_open(request, info);
+  }
+
+  static void read(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
+                   fuse_file_info*) {
+    FuseDrive& drive = drive_of(request);
+    thread_local std::vector<std::uint8_t> buffer;
+    buffer.resize(std::min(size, kMaxRead));
+    std::size_t done = 0;
+    int error = 0;
+    {
+      std::lock_guard lock(drive.medium_.lock());
+      const Target target = resolve(drive, inode);
+      error = target.error;
+      if (error == 0 && drive.medium_.volume() != nullptr) {
+        error = errno_of(drive.medium_.volume()->read(target.id, static_cast<std::uint64_t>(offset),
+                                                      buffer, done));
+      } else if (error == 0 && drive.medium_.audio() != nullptr) {
+        const auto& files = drive.medium_.audio()->files();
+        const std::uint64_t index = target.id - kAudioFirstTrack;
+        error = index < files.size() &&
+                        cdfs::read_wav(
+                            files[index].track, static_cast<std::uint64_t>(offset), buffer,
+                            [&drive](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
+                              return drive.medium_.read_frames(first, count, out);
+                            },
+                            done)
+                    ? 0
+                    : EIO;
+      } else if (error == 0) {
+        error = EIO;
+      }
+    }
+    if (error != 0) {
+      fuse_reply_err(request, error);
+    } else {
+      fuse_reply_buf(request, reinterpret_cast<const char*>(buffer.data()), done);
+    }
+  }
+
+  static void readlink(fuse_req_t request, fuse_ino_t inode) {
+    FuseDrive& drive = drive_of(request);
+    std::lock_guard lock(drive.medium_.lock());
+    const Target target = resolve(drive, inode);
+    const cdfs::CdVolume* volume = drive.medium_.volume();
+    std::string link;
+    const int error = target.error != 0   ? target.error
+                      : volume == nullptr ? EINVAL
+                                          : errno_of(volume->read_link(target.id, link));
+    if (error != 0) {
+      fuse_reply_err(request, error);
+    } else {
+      fuse_reply_readlink(request, link.c_str());
+    }
+  }
+};
+
+FuseDrive::FuseDrive(DriveMedium& medium, std::filesystem::path mount_point)
+    : medium_(medium), mount_point_(std::move(mount_point)) {}
+
+FuseDrive::~FuseDrive() { stop(); }
+
+std::uint64_t FuseDrive::inode_of(std::uint64_t generation, std::uint64_t id) {
+  std::lock_guard lock(inodes_mutex_);
+  if (generation != inodes_generation_) {
+    nodes_.clear();
+    inodes_.clear();
+    inodes_generation_ = generation;
+  }
+  if (id == cdfs::kRootNode) return FUSE_ROOT_ID;
+  const auto [found, added] = inodes_.try_emplace(id, next_inode_);
+  if (added) nodes_[next_inode_++] = Node{generation, id};
+  return found->second;
+}
+
+std::optional<FuseDrive::Node> FuseDrive::node_of(std::uint64_t inode, std::uint64_t generation) {
+  std::lock_guard lock(inodes_mutex_);
+  const auto found = nodes_.find(inode);
+  if (found == nodes_.end() || found->second.generation != generation) return std::nullopt;
+  return found->second;
+}
+
+bool FuseDrive::start() {
+  static const fuse_lowlevel_ops kOperations = [] {
+    fuse_lowlevel_ops ops{};
+    ops.lookup = Operations::lookup;
+    ops.getattr = Operations::getattr;
+    ops.readdir = Operations::readdir;
+    ops.open = Operations::open;
+    ops.read = Operations::read;
+    ops.readlink = Operations::readlink;
+    return ops;
+  }();
+  std::error_code ignored;
+  std::filesystem::create_directories(mount_point_, ignored);
+
+  const std::string program = "grelm-ios";
+  const std::string options = "-oro,fsname=grelmcd,subtype=grelmcd,default_permissions";
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(options.c_str())};
+  fuse_args args = FUSE_ARGS_INIT(2, argv);
+  session_ = fuse_session_new(&args, &kOperations, sizeof(kOperations), this);
+  if (session_ == nullptr) return false;
+  if (fuse_session_mount(session_, mount_point_.c_str()) != 0) {
+    fuse_session_destroy(session_);
+    session_ = nullptr;
+    return false;
+  }
+  loop_ = std::thread([this] {
+    fuse_loop_config* config = fuse_loop_cfg_create();
+    fuse_loop_cfg_set_clone_fd(config, 0);
+    fuse_loop_cfg_set_max_threads(config, 16);
+    fuse_session_loop_mt(session_, config);
+    fuse_loop_cfg_destroy(config);
+  });
+  return true;
+}
+
+void FuseDrive::stop() {
+  if (session_ == nullptr) return;
+  fuse_session_exit(session_);
+  fuse_session_unmount(session_);
+  if (loop_.joinable()) loop_.join();
+  fuse_session_destroy(session_);
+  session_ = nullptr;
+}
+
+}  // namespace grelm::ios

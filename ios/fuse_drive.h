@@ -1,0 +1,59 @@
+// One drive as a FUSE mount: a folder in which Linux sees the drive's medium (the files of its CD
+// file system, the WAV tracks of an audio disc, or nothing). Every request checks the medium
+// first; inode numbers belong to one medium, so a request about a file of an ejected disc fails
+// instead of reading the next disc's bytes.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "ios/drive_medium.h"
+
+struct fuse_session;
+
+namespace grelm::ios {
+
+class FuseDrive {
+ public:
+  FuseDrive(DriveMedium& medium, std::filesystem::path mount_point);
+  ~FuseDrive();
+  FuseDrive(const FuseDrive&) = delete;
+  FuseDrive& operator=(const FuseDrive&) = delete;
+
+  // Mounts and starts serving on threads of its own. False, with the folder left as it was,
+  // when the kernel refuses the mount.
+  bool start();
+  // Unmounts and waits for the serving threads.
+  void stop();
+
+  const std::filesystem::path& mount_point() const { return mount_point_; }
+
+  // The operations, called by the FUSE loop.
+  struct Operations;
+
+ private:
+  // A node of the current medium, or nothing for an inode of an earlier one.
+  struct Node {
+    std::uint64_t generation;
+    std::uint64_t id;
+  };
+  std::uint64_t inode_of(std::uint64_t generation, std::uint64_t id);
+  std::optional<Node> node_of(std::uint64_t inode, std::uint64_t generation);
+
+  DriveMedium& medium_;
+  std::filesystem::path mount_point_;
+  fuse_session* session_ = nullptr;
+  std::thread loop_;
+
+  std::mutex inodes_mutex_;
+  std::uint64_t inodes_generation_ = 0;
+  std::uint64_t next_inode_ = 2;
+  std::map<std::uint64_t, Node> nodes_;
+  std::map<std::uint64_t, std::uint64_t> inodes_;  // node id of the current medium → inode
+};
+
+}  // namespace grelm::ios

@@ -1,0 +1,198 @@
+// Start and stop of the I/O supervisor host.
+#include "ios/host.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cstring>
+
+#include "grelmcore/common/byte_order.h"
+#include "ios/physical_drive.h"
+#include "platform/cdrom_devices.h"
+#include "platform/drive_letters.h"
+#include "platform/registry.h"
+#include "platform/system_root.h"
+#include "platform/virtual_drive_letters.h"
+
+namespace grelm::ios {
+namespace {
+
+constexpr char kDriverName[8] = {'G', 'R', 'E', 'L', 'M', '9', '8', ' '};
+constexpr char kServiceParameters[] = "System\\CurrentControlSet\\Services\\GrelmNT\\Parameters";
+constexpr std::size_t kServerThreads = 4;
+
+std::filesystem::path iosubsys_folder() {
+  return platform::system_root() / "WINDOWS" / "SYSTEM" / "IOSUBSYS";
+}
+
+// The letters "AssignedDL" lists, as the NT driver takes them at system start.
+std::vector<char> assigned_letters() {
+  std::vector<char> letters;
+  const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kServiceParameters);
+  const auto value = key ? key->query_string("AssignedDL") : std::nullopt;
+  if (!value) return letters;
+  for (char c : *value) {
+    const auto letter = platform::DriveLetter::from_char(c);
+    if (letter) letters.push_back(letter->upper());
+  }
+  return letters;
+}
+
+}  // namespace
+
+Host::Host() = default;
+
+Host::~Host() { stop(); }
+
+std::filesystem::path Host::mount_point_of(char letter) {
+  return platform::system_root() / "drives" / std::string(1, letter);
+}
+
+bool Host::take_instance_lock(std::string& error) {
+  const std::filesystem::path path = platform::system_root() / "grelm-ios.lock";
+  instance_lock_ = platform::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!instance_lock_.valid() || ::flock(instance_lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+    error =
+        "another I/O supervisor host is already running for " + platform::system_root().string();
+    instance_lock_ = platform::UniqueFd(-1);
+    return false;
+  }
+  return true;
+}
+
+char Host::next_letter() {
+  char letter = 0;
+  if (platform_ == platform::PlatformId::WindowsNt) {
+    if (given_letters_.size() < nt_letters_.size()) letter = nt_letters_[given_letters_.size()];
+  } else {
+    for (const platform::DriveLetter free :
+         platform::free_drive_letters(platform::DriveLetter::kCount)) {
+      if (std::find(given_letters_.begin(), given_letters_.end(), free.upper()) ==
+          given_letters_.end()) {
+        letter = free.upper();
+        break;
+      }
+    }
+  }
+  if (letter == 0) return 0;
+  const auto drive = platform::DriveLetter::from_char(letter);
+  if (!drive || !platform::publish_virtual_drive(*drive, mount_point_of(letter))) return 0;
+  given_letters_.push_back(letter);
+  return letter;
+}
+
+void Host::add_physical_drives() {
+  const platform::DriveLetterTable table = platform::drive_letter_table();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto& entry = table[i];
+    if (!entry || entry->kind != platform::DriveKind::PhysicalCdrom) continue;
+    auto dcb = physical_drive_dcb(entry->target);
+    if (!dcb) continue;
+    physical_dcbs_.push_back(supervisor_->add_host_drive(
+        *dcb, physical_drive_request, platform::DriveLetter::from_index(i).upper()));
+  }
+}
+
+bool Host::serve(std::string_view device_name, platform::DeviceRequestHandler handler,
+                 std::string& error) {
+  std::error_code code;
+  auto server = platform::DeviceServer::open(device_name, std::move(handler), code);
+  if (!server) {
+    error = "cannot serve " + std::string(device_name) + ": " + code.message();
+    return false;
+  }
+  for (std::size_t i = 0; i < kServerThreads; ++i) {
+    server_threads_.emplace_back([s = server.get()] { s->serve(); });
+  }
+  servers_.push_back(std::move(server));
+  return true;
+}
+
+void Host::mount_virtual_drives() {
+  for (const LoadedDriver& driver : supervisor_->drivers()) {
+    if (std::memcmp(driver.ddb->name, kDriverName, sizeof(kDriverName)) != 0) continue;
+    for (Dcb* dcb : driver.dcbs) {
+      auto medium = std::make_unique<DriveMedium>(*supervisor_, dcb, control_.get());
+      auto mount =
+          std::make_unique<FuseDrive>(*medium, mount_point_of(IoSupervisor::state_of(dcb).letter));
+      if (mount->start()) mounts_.push_back(std::move(mount));
+      media_.push_back(std::move(medium));
+    }
+  }
+}
+
+bool Host::start(std::string& error) {
+  if (platform::ensure_system_root(platform::system_root())) {
+    error = "cannot create the system root " + platform::system_root().string();
+    return false;
+  }
+  if (!take_instance_lock(error)) return false;
+  platform_ = platform::detect_platform_id();
+  // Letters a host that died left behind are free again.
+  platform::unpublish_virtual_drives();
+
+  supervisor_ = std::make_unique<IoSupervisor>([this] { return next_letter(); });
+  if (platform_ == platform::PlatformId::WindowsNt) {
+    // On NT the drives are the letters of "AssignedDL", as many as it lists.
+    nt_letters_ = assigned_letters();
+    supervisor_->vmm().override_dword("Software\\Tessal\\GrelmCD", "NumDLWanted",
+                                      static_cast<std::uint32_t>(nt_letters_.size()));
+  }
+  add_physical_drives();
+  supervisor_->load_drivers_in(iosubsys_folder());
+
+  const LoadedDriver* grelm98 = nullptr;
+  for (const LoadedDriver& driver : supervisor_->drivers()) {
+    if (std::memcmp(driver.ddb->name, kDriverName, sizeof(kDriverName)) == 0) grelm98 = &driver;
+  }
+  if (grelm98 != nullptr) {
+    control_ = std::make_unique<ControlDevices>(*supervisor_, *grelm98);
+    ControlDevices* control = control_.get();
+    if (!serve(
+            "\\\\.\\GRELM98",
+            [control](std::uint32_t code, std::span<const std::uint8_t> input,
+                      std::span<std::uint8_t> output) {
+              return control->grelm98_request(code, input, output);
+            },
+            error)) {
+      return false;
+    }
+    if (platform_ == platform::PlatformId::WindowsNt &&
+        !serve(
+            "\\\\.\\GRELMCD",
+            [control](std::uint32_t code, std::span<const std::uint8_t>,
+                      std::span<std::uint8_t> output) {
+              return control->grelmcd_request(code, output);
+            },
+            error)) {
+      return false;
+    }
+  }
+  mount_virtual_drives();
+  return true;
+}
+
+void Host::stop() {
+  for (auto& server : servers_) server->stop();
+  for (auto& thread : server_threads_) thread.join();
+  server_threads_.clear();
+  servers_.clear();
+  mounts_.clear();
+  media_.clear();
+  control_.reset();
+  if (supervisor_) {
+    supervisor_->stop();
+    for (Dcb* dcb : physical_dcbs_) close_physical_drive(*dcb);
+  }
+  physical_dcbs_.clear();
+  supervisor_.reset();
+  for (char letter : given_letters_) {
+    if (const auto drive = platform::DriveLetter::from_char(letter)) {
+      platform::unpublish_virtual_drive(*drive);
+    }
+  }
+  given_letters_.clear();
+  instance_lock_ = platform::UniqueFd(-1);
+}
+
+}  // namespace grelm::ios

@@ -1,0 +1,58 @@
+// The I/O supervisor host as a whole: what system start means on this machine. It boots the port
+// drivers of the system root, gives their drives letters, serves the control devices, presents
+// every virtual drive as a FUSE mount and takes it all down again in order.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ios/control_devices.h"
+#include "ios/drive_medium.h"
+#include "ios/fuse_drive.h"
+#include "ios/supervisor.h"
+#include "platform/device_server.h"
+#include "platform/platform_identity.h"
+#include "platform/unique_fd.h"
+
+namespace grelm::ios {
+
+class Host {
+ public:
+  Host();
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Starts everything; false with a message in `error` when the host cannot run.
+  bool start(std::string& error);
+  // Takes everything down: servers, mounts, letters, drivers.
+  void stop();
+
+  // Where virtual drive `letter` is mounted.
+  static std::filesystem::path mount_point_of(char letter);
+
+ private:
+  bool take_instance_lock(std::string& error);
+  char next_letter();
+  void add_physical_drives();
+  bool serve(std::string_view device_name, platform::DeviceRequestHandler handler,
+             std::string& error);
+  void mount_virtual_drives();
+
+  platform::PlatformId platform_ = platform::PlatformId::Windows9x;
+  platform::UniqueFd instance_lock_;
+  std::vector<char> nt_letters_;
+  std::vector<char> given_letters_;
+  std::unique_ptr<IoSupervisor> supervisor_;
+  std::vector<Dcb*> physical_dcbs_;
+  std::unique_ptr<ControlDevices> control_;
+  std::vector<std::unique_ptr<platform::DeviceServer>> servers_;
+  std::vector<std::thread> server_threads_;
+  std::vector<std::unique_ptr<DriveMedium>> media_;
+  std::vector<std::unique_ptr<FuseDrive>> mounts_;
+};
+
+}  // namespace grelm::ios

@@ -1,0 +1,38 @@
+// grelm-ios: the I/O supervisor host daemon. Runs in the foreground until SIGTERM or SIGINT.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ios/host.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::puts(
+        "Usage: grelm-ios\n"
+        "Boots the port drivers of the system root ($GRELM_SYSROOT), serves their control\n"
+        "devices and mounts every virtual drive, until SIGTERM or SIGINT.");
+    return 0;
+  }
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  // Every thread inherits the mask; the main thread alone waits for the signals.
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  grelm::ios::Host host;
+  std::string error;
+  if (!host.start(error)) {
+    std::fprintf(stderr, "grelm-ios: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "grelm-ios: running\n");
+  int received = 0;
+  sigwait(&stop_signals, &received);
+  host.stop();
+  std::fprintf(stderr, "grelm-ios: stopped\n");
+  return 0;
+}

@@ -1,0 +1,114 @@
+// Physical CD-ROM drives served by the host.
+#include "ios/physical_drive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <regex>
+
+namespace grelm::ios {
+namespace {
+
+constexpr std::uint32_t kSectorSize = 2048;
+
+std::string sysfs_text(const std::filesystem::path& file, std::size_t width) {
+  std::ifstream in(file);
+  std::string text;
+  std::getline(in, text);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+  text.resize(width, ' ');
+  return text;
+}
+
+void complete(Iop* iop, std::uint32_t status) {
+  iop->ior.status = status;
+  if (iop->callback_ptr <= iop->callbacks) return;
+  --iop->callback_ptr;
+  iop->callback_ptr->routine(iop);
+}
+
+bool read_sectors(int fd, std::uint32_t first, std::uint32_t count, void* buffer) {
+  const std::size_t bytes = std::size_t{count} * kSectorSize;
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd, static_cast<std::uint8_t*>(buffer) + done, bytes - done,
+                              static_cast<off_t>(std::uint64_t{first} * kSectorSize + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+PhysicalDriveInfo describe_physical_drive(const std::filesystem::path& device) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(device, error);
+  const std::filesystem::path sys =
+      std::filesystem::path("/sys/block") / (error ? device : resolved).filename() / "device";
+  PhysicalDriveInfo info;
+  info.vendor = sysfs_text(sys / "vendor", 8);
+  info.product = sysfs_text(sys / "model", 16);
+  info.revision = sysfs_text(sys / "rev", 4);
+  // The device link ends in the SCSI address host:channel:target:lun.
+  const std::string address = std::filesystem::read_symlink(sys, error).filename().string();
+  static const std::regex kAddress(R"((\d+):(\d+):(\d+):(\d+))");
+  std::smatch match;
+  if (!error && std::regex_match(address, match, kAddress)) {
+    info.host_adapter = static_cast<std::uint8_t>(std::stoul(match[1]));
+    info.target = static_cast<std::uint8_t>(std::stoul(match[3]));
+    info.lun = static_cast<std::uint8_t>(std::stoul(match[4]));
+  }
+  return info;
+}
+
+std::optional<Dcb> physical_drive_dcb(const std::filesystem::path& device) {
+  const int fd = ::open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const PhysicalDriveInfo info = describe_physical_drive(device);
+  Dcb dcb{};
+  dcb.device_type = DCB_TYPE_CDROM;
+  dcb.device_flags = DCB_DEV_REMOVABLE;
+  dcb.block_size = kSectorSize;
+  dcb.apparent_blk_size = kSectorSize;
+  dcb.max_xfer_len = 32768;
+  std::memcpy(dcb.vendor_id, info.vendor.data(), sizeof(dcb.vendor_id));
+  std::memcpy(dcb.product_id, info.product.data(), sizeof(dcb.product_id));
+  std::memcpy(dcb.rev_level, info.revision.data(), sizeof(dcb.rev_level));
+  dcb.scsi_host_adapter = info.host_adapter;
+  dcb.scsi_target = info.target;
+  dcb.scsi_lun = info.lun;
+  dcb.port_specific = static_cast<std::uint32_t>(fd);
+  return dcb;
+}
+
+void close_physical_drive(Dcb& dcb) { ::close(static_cast<int>(dcb.port_specific)); }
+
+void physical_drive_request(Iop* iop) {
+  Ior& ior = iop->ior;
+  const int fd = static_cast<int>(iop->physical_dcb->port_specific);
+  switch (ior.func) {
+    case IOR_READ:
+      if ((ior.flags & IORF_SCATTER_GATHER) != 0) {
+        complete(iop, IORS_NOT_SUPPORTED);
+        return;
+      }
+      complete(iop, read_sectors(fd, ior.start_addr[0], ior.xfer_count, ior.buffer_ptr)
+                        ? IORS_SUCCESS
+                        : IORS_INCOMPLETE);
+      return;
+    case IOR_MEDIA_CHECK:
+    case IOR_MEDIA_CHECK_RESET:
+      complete(iop, IORS_SUCCESS);
+      return;
+    default:
+      complete(iop, IORS_NOT_SUPPORTED);
+      return;
+  }
+}
+
+}  // namespace grelm::ios

@@ -1,0 +1,70 @@
+// One connection per request, as the library opens and closes the device for each request.
+#include "platform/device_channel.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "platform/device_folder.h"
+#include "platform/device_protocol.h"
+#include "platform/socket_io.h"
+#include "platform/unique_fd.h"
+
+namespace grelm::platform {
+namespace {
+
+UniqueFd connect_to_device(std::string_view device_name) {
+  const std::optional<std::string> socket_name = device_socket_name(device_name);
+  if (!socket_name) {
+    return UniqueFd();
+  }
+  std::error_code error;
+  const UniqueFd folder = open_device_folder(FolderUse::Existing, error);
+  if (!folder.valid()) {
+    return UniqueFd();
+  }
+  UniqueFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!connection.valid()) {
+    return UniqueFd();
+  }
+  const sockaddr_un address = device_socket_address(folder, *socket_name);
+  int connected;
+  do {
+    connected =
+        ::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (connected != 0 && errno == EINTR);
+  return connected == 0 ? std::move(connection) : UniqueFd();
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> device_request(std::string_view device_name, std::uint32_t code,
+                                            std::span<const std::uint8_t> input,
+                                            std::span<std::uint8_t> output) {
+  const std::optional<std::vector<std::uint8_t>> request = encode_request(code, input, output);
+  if (!request) {
+    return std::nullopt;
+  }
+  const UniqueFd connection = connect_to_device(device_name);
+  const TransferLimits wait_for_the_driver;
+  if (!connection.valid() || !send_all(connection.get(), *request, wait_for_the_driver)) {
+    return std::nullopt;
+  }
+  std::uint8_t header_bytes[kResponseHeaderSize];
+  if (!receive_all(connection.get(), header_bytes, wait_for_the_driver)) {
+    return std::nullopt;
+  }
+  const std::optional<ResponseHeader> header =
+      parse_response_header(header_bytes, static_cast<std::uint32_t>(output.size()));
+  std::vector<std::uint8_t> answer(output.size());
+  if (!header || !receive_all(connection.get(), answer, wait_for_the_driver)) {
+    return std::nullopt;
+  }
+  std::copy(answer.begin(), answer.end(), output.begin());
+  return header->result;
+}
+
+}  // namespace grelm::platform

@@ -1,0 +1,159 @@
+// A poll loop over the listening socket and a stop pipe; one request per accepted connection.
+#include "platform/device_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/device_folder.h"
+#include "platform/device_protocol.h"
+#include "platform/peer_user.h"
+#include "platform/socket_io.h"
+
+namespace grelm::platform {
+namespace {
+
+// A client that stops sending or reading for this long loses its connection, so it cannot hold
+// a serving thread.
+constexpr int kIdleClientTimeoutMs = 10000;
+
+std::error_code last_error() { return {errno, std::generic_category()}; }
+
+UniqueFd take_device_lock(const UniqueFd& folder, const std::string& socket_name,
+                          std::error_code& error) {
+  const std::string lock_name = socket_name + ".lock";
+  UniqueFd lock(
+      ::openat(folder.get(), lock_name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!lock.valid()) {
+    error = last_error();
+    return UniqueFd();
+  }
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? std::make_error_code(std::errc::address_in_use) : last_error();
+    return UniqueFd();
+  }
+  return lock;
+}
+
+// Called with the device lock held, so a socket file left behind belongs to a server that died.
+UniqueFd listen_on(const UniqueFd& folder, const std::string& socket_name, std::error_code& error) {
+  if (::unlinkat(folder.get(), socket_name.c_str(), 0) != 0 && errno != ENOENT) {
+    error = last_error();
+    return UniqueFd();
+  }
+  UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const sockaddr_un address = device_socket_address(folder, socket_name);
+  if (!listener.valid() ||
+      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::fchmodat(folder.get(), socket_name.c_str(), 0600, 0) != 0 ||
+      ::listen(listener.get(), SOMAXCONN) != 0) {
+    error = last_error();
+    return UniqueFd();
+  }
+  return listener;
+}
+
+}  // namespace
+
+std::unique_ptr<DeviceServer> DeviceServer::open(std::string_view device_name,
+                                                 DeviceRequestHandler handler,
+                                                 std::error_code& error) {
+  error.clear();
+  const std::optional<std::string> socket_name = device_socket_name(device_name);
+  if (!socket_name) {
+    error = std::make_error_code(std::errc::invalid_argument);
+    return nullptr;
+  }
+  int stop_pipe[2];
+  if (::pipe2(stop_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = last_error();
+    return nullptr;
+  }
+  UniqueFd stop_reader(stop_pipe[0]);
+  UniqueFd stop_writer(stop_pipe[1]);
+  UniqueFd folder = open_device_folder(FolderUse::CreateIfMissing, error);
+  if (!folder.valid()) {
+    return nullptr;
+  }
+  UniqueFd lock = take_device_lock(folder, *socket_name, error);
+  if (!lock.valid()) {
+    return nullptr;
+  }
+  UniqueFd listener = listen_on(folder, *socket_name, error);
+  if (!listener.valid()) {
+    return nullptr;
+  }
+  return std::unique_ptr<DeviceServer>(
+      new DeviceServer(std::move(folder), *socket_name, std::move(lock), std::move(listener),
+                       std::move(stop_reader), std::move(stop_writer), std::move(handler)));
+}
+
+DeviceServer::DeviceServer(UniqueFd folder, std::string socket_name, UniqueFd lock,
+                           UniqueFd listener, UniqueFd stop_reader, UniqueFd stop_writer,
+                           DeviceRequestHandler handler)
+    : folder_(std::move(folder)),
+      socket_name_(std::move(socket_name)),
+      lock_(std::move(lock)),
+      listener_(std::move(listener)),
+      stop_reader_(std::move(stop_reader)),
+      stop_writer_(std::move(stop_writer)),
+      handler_(std::move(handler)) {}
+
+DeviceServer::~DeviceServer() { ::unlinkat(folder_.get(), socket_name_.c_str(), 0); }
+
+void DeviceServer::serve() {
+  for (;;) {
+    pollfd watched[2] = {{listener_.get(), POLLIN, 0}, {stop_reader_.get(), POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    if (watched[1].revents != 0) {
+      return;
+    }
+    // Several serving threads may wake for one connection; those that find none go on waiting.
+    const UniqueFd connection(
+        ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (connection.valid() && peer_is_same_user(connection.get())) {
+      answer(connection.get());
+    }
+  }
+}
+
+void DeviceServer::stop() {
+  // The byte stays in the pipe, so every serve() sees it; a full pipe has one already.
+  [[maybe_unused]] const ssize_t written = ::write(stop_writer_.get(), "s", 1);
+}
+
+void DeviceServer::answer(int connection) const {
+  const TransferLimits limits{stop_reader_.get(), kIdleClientTimeoutMs};
+  std::uint8_t header_bytes[kRequestHeaderSize];
+  if (!receive_all(connection, header_bytes, limits)) {
+    return;
+  }
+  const std::optional<RequestHeader> header = parse_request_header(header_bytes);
+  if (!header) {
+    return;
+  }
+  // One zero byte past the input, where the caller's path has its terminator.
+  std::vector<std::uint8_t> input(std::size_t{header->input_length} + 1, 0);
+  std::vector<std::uint8_t> output(header->output_length);
+  const std::span<std::uint8_t> input_bytes(input.data(), header->input_length);
+  if (!receive_all(connection, input_bytes, limits) || !receive_all(connection, output, limits)) {
+    return;
+  }
+  const std::uint32_t result = handler_(header->code, input_bytes, output);
+  send_all(connection, encode_response(result, output), limits);
+}
+
+}  // namespace grelm::platform

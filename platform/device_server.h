@@ -1,0 +1,64 @@
+// The server side of a device's control requests, for the host that plays the driver: it
+// listens on the device's socket, takes one request per connection from programs of the same
+// user only, and answers with what its handler did to the output buffer.
+//
+// serve() may run on several threads at once, each taking the next connection; stop() ends
+// every serve() soon after, from any thread or a signal handler. The handler must not throw and
+// must be safe to call from all serving threads.
+#ifndef PLATFORM_DEVICE_SERVER_H
+#define PLATFORM_DEVICE_SERVER_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/unique_fd.h"
+
+namespace grelm::platform {
+
+// The handler of one request: the input bytes (the byte just past them is always readable and
+// zero, as a path's terminating zero follows it in the caller's memory) and the output buffer,
+// holding the caller's bytes, to change in place. Returns the result the driver gives.
+using DeviceRequestHandler = std::function<std::uint32_t(
+    std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)>;
+
+class DeviceServer {
+ public:
+  // Starts listening on the socket of `device_name` ("\\.\GRELM98"), creating the device
+  // folder if needed and replacing a socket that no live server holds. Nothing, with the
+  // reason in error, for a bad device name or an unusable folder, and address_in_use when
+  // another server holds the device.
+  static std::unique_ptr<DeviceServer> open(std::string_view device_name,
+                                            DeviceRequestHandler handler, std::error_code& error);
+
+  DeviceServer(const DeviceServer&) = delete;
+  DeviceServer& operator=(const DeviceServer&) = delete;
+  // Removes the socket. Every serve() must have returned.
+  ~DeviceServer();
+
+  // Answers connections until stop().
+  void serve();
+  void stop();
+
+ private:
+  DeviceServer(UniqueFd folder, std::string socket_name, UniqueFd lock, UniqueFd listener,
+               UniqueFd stop_reader, UniqueFd stop_writer, DeviceRequestHandler handler);
+
+  void answer(int connection) const;
+
+  UniqueFd folder_;
+  std::string socket_name_;
+  UniqueFd lock_;  // held while the server lives: the device is taken
+  UniqueFd listener_;
+  UniqueFd stop_reader_;
+  UniqueFd stop_writer_;
+  DeviceRequestHandler handler_;
+};
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_DEVICE_SERVER_H

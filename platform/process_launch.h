@@ -1,0 +1,22 @@
+// Starting another program from an argument vector, never through a shell, so no argument can
+// change what runs.
+#ifndef PLATFORM_PROCESS_LAUNCH_H
+#define PLATFORM_PROCESS_LAUNCH_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace grelm::platform {
+
+// Runs `program` (a path) with `arguments` (argv[1] on) and waits for it; true when it exits
+// with status 0.
+bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
+// Starts `program` (a path, or a name looked up in PATH) with `arguments` and does not wait,
+// leaving no child behind to collect; true when the program was started.
+bool start_detached(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_PROCESS_LAUNCH_H

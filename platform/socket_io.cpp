@@ -1,0 +1,70 @@
+// Socket transfers as poll rounds, so blocking and non-blocking sockets behave alike.
+#include "platform/socket_io.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace grelm::platform {
+namespace {
+
+// Waits until the socket is ready for `events`; false when stopped, idle too long or failed.
+bool wait_ready(int socket_fd, short events, const TransferLimits& limits) {
+  pollfd watched[2] = {{socket_fd, events, 0}, {limits.stop_fd, POLLIN, 0}};
+  const nfds_t count = limits.stop_fd >= 0 ? 2 : 1;
+  for (;;) {
+    const int ready = ::poll(watched, count, limits.idle_timeout_ms);
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0 || (count == 2 && watched[1].revents != 0)) {
+      return false;
+    }
+    // An error or hang-up shows in the next transfer call.
+    return true;
+  }
+}
+
+bool transfer_failed(ssize_t count) {
+  return count < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK;
+}
+
+}  // namespace
+
+bool receive_all(int socket_fd, std::span<std::uint8_t> buffer, const TransferLimits& limits) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    if (!wait_ready(socket_fd, POLLIN, limits)) {
+      return false;
+    }
+    const ssize_t count = ::recv(socket_fd, buffer.data() + done, buffer.size() - done, 0);
+    if (count == 0 || transfer_failed(count)) {
+      return false;
+    }
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    }
+  }
+  return true;
+}
+
+bool send_all(int socket_fd, std::span<const std::uint8_t> bytes, const TransferLimits& limits) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (!wait_ready(socket_fd, POLLOUT, limits)) {
+      return false;
+    }
+    const ssize_t count = ::send(socket_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (transfer_failed(count)) {
+      return false;
+    }
+    if (count > 0) {
+      done += static_cast<std::size_t>(count);
+    }
+  }
+  return true;
+}
+
+}  // namespace grelm::platform

@@ -1,0 +1,23 @@
+// Whole-buffer transfers on a stream socket that a stop descriptor can interrupt and a silent
+// peer cannot hold forever.
+#ifndef PLATFORM_SOCKET_IO_H
+#define PLATFORM_SOCKET_IO_H
+
+#include <cstdint>
+#include <span>
+
+namespace grelm::platform {
+
+struct TransferLimits {
+  int stop_fd = -1;          // readable means give up; -1 for none
+  int idle_timeout_ms = -1;  // longest wait without progress; -1 for none
+};
+
+// Each is true when every byte went through; false when the peer closed or failed, the stop
+// descriptor became readable, or the peer was idle too long.
+bool receive_all(int socket_fd, std::span<std::uint8_t> buffer, const TransferLimits& limits);
+bool send_all(int socket_fd, std::span<const std::uint8_t> bytes, const TransferLimits& limits);
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_SOCKET_IO_H

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# End to end on a fresh system root: install the driver, start the I/O supervisor host, insert
+# an image packed from an ISO that xorriso made of a test folder, compare the mount with the
+# folder, eject, insert a file that is no image, and stop the host.
+# Usage: virtual_drive_test.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+grelm="$build/bin/grelm"
+host="$build/bin/grelm-ios"
+
+work="$(mktemp -d)"
+export GRELM_SYSROOT="$work/root" GRELM_SHELL=off
+host_pid=""
+cleanup() {
+  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
+    kill "$host_pid"
+    wait "$host_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/host.log" ] && sed 's/^/host: /' "$work/host.log" >&2
+  exit 1
+}
+
+# A folder with what trips readers up: deep nesting, long names, spaces, '#', '~', dots, empty
+# files and files of odd sizes.
+src="$work/src"
+deep="$src/d1/d2/d3/d4/d5/d6/d7/d8/d9/d10"
+mkdir -p "$deep" "$src/with space" "$src/dots.in.name"
+echo "hello" > "$src/a.txt"
+: > "$src/empty"
+head -c 2049 /dev/urandom > "$src/odd size #1.bin"
+head -c 1500000 /dev/urandom > "$src/with space/backup.txt~"
+printf 'deep\n' > "$deep/bottom.txt"
+long="$(printf 'n%.0s' $(seq 1 200))"
+echo "long" > "$src/dots.in.name/$long.txt"
+xorriso -as mkisofs -R -J -o "$work/test.iso" "$src" 2>/dev/null
+"$grelm" pack --compress "$work/test.iso" "$work/test.gmd" > /dev/null
+echo "this is no image" > "$work/not-an-image.gmd"
+
+"$grelm" install > /dev/null
+"$grelm" need 2 > /dev/null
+"$host" 2> "$work/host.log" &
+host_pid=$!
+for _ in $(seq 100); do
+  [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
+  sleep 0.1
+done
+[ -S "$GRELM_SYSROOT/devices/GRELM98" ] || fail "the host did not start"
+
+mapfile -t letters < <(ls "$GRELM_SYSROOT/drives")
+[ "${#letters[@]}" -eq 2 ] || fail "expected 2 virtual drives, found ${letters[*]:-none}"
+letter="${letters[0]}"
+mount="$GRELM_SYSROOT/drives/$letter"
+[ -z "$(ls -A "$mount")" ] || fail "a new drive is not empty"
+
+"$grelm" insert "$letter" "$work/test.gmd" > /dev/null
+diff -r "$src" "$mount" || fail "the mount differs from the folder"
+"$grelm" drives | grep -q "test.gmd" || fail "grelm drives does not name the image"
+
+"$grelm" eject "$letter" > /dev/null
+[ -z "$(ls -A "$mount")" ] || fail "the drive is not empty after eject"
+
+"$grelm" insert "$letter" "$work/not-an-image.gmd" > /dev/null 2>&1 || true
+[ -z "$(ls -A "$mount")" ] || fail "a file that is no image shows files"
+kill -0 "$host_pid" 2>/dev/null || fail "the host died"
+
+"$grelm" insert "$letter" "$work/test.gmd" > /dev/null
+cmp "$src/odd size #1.bin" "$mount/odd size #1.bin" || fail "reinserted image reads wrong"
+"$grelm" eject "$letter" > /dev/null
+
+# Load: 10,000 insert, eject and query requests from 4 processes while the mount is read.
+for side in a b; do
+  mkdir -p "$work/load-$side"
+  head -c 300000 /dev/urandom > "$work/load-$side/data.bin"
+  xorriso -as mkisofs -R -J -o "$work/load-$side.iso" "$work/load-$side" 2>/dev/null
+  "$grelm" pack "$work/load-$side.iso" "$work/load-$side.gmd" > /dev/null
+done
+"$build/bin/drive_load" "$letter" "$mount" "$work/load-a.gmd" "$work/load-b.gmd" \
+  "$work/load-a/data.bin" "$work/load-b/data.bin" || fail "the load went wrong"
+kill -0 "$host_pid" 2>/dev/null || fail "the host died under load"
+
+if "$host" 2> "$work/second.log"; then fail "a second host started"; fi
+grep -q "already running" "$work/second.log" || fail "the second host did not say why it stopped"
+
+kill "$host_pid"
+wait "$host_pid" || fail "the host did not stop cleanly"
+host_pid=""
+grep -q " $mount " /proc/mounts && fail "the mount is still there after stop"
+echo "PASS"
