@@ -15,12 +15,17 @@ cd "$work"
 
 if [ ! -f src/big.bin ]; then
   echo "making a 1 GiB file of mixed content"
-  # Text, binaries and zero runs: compressible, but not trivially.
-  for i in $(seq 1 64); do
-    cat /usr/lib/x86_64-linux-gnu/libstdc++.so.6 2>/dev/null | head -c 8M
-    head -c 4M /dev/zero
-    find /usr/share/doc -type f -name '*.gz' -print0 2>/dev/null | head -z -n 50 | xargs -0 cat | head -c 4M
-  done | head -c 1G > src/big.bin
+  # Libraries, text and zero runs: compressible, but not trivially. The readers stop early, so
+  # the pipes end with SIGPIPE on purpose.
+  (
+    set +o pipefail
+    for _ in $(seq 1 64); do
+      find /usr/lib/x86_64-linux-gnu -maxdepth 1 -name '*.so*' -type f -print0 | xargs -0 cat |
+        head -c 8M
+      head -c 4M /dev/zero
+      find /usr/share/doc -type f -print0 | xargs -0 cat | head -c 4M
+    done | head -c 1G > src/big.bin
+  )
   truncate -s 1G src/big.bin
 fi
 [ -f big.iso ] || xorriso -as mkisofs -R -J -o big.iso src 2>/dev/null

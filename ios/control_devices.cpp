@@ -106,7 +106,10 @@ std::uint32_t ControlDevices::send(std::uint32_t code, std::span<const std::uint
   params.bytes_returned = &returned;
   const auto letter = letter_of_request(code, input, output);
   const std::uint32_t result = supervisor_.device_io_control(driver_, params, letter);
-  if ((code == kInsert || code == kEject) && letter) note_image(*letter, code, input);
+  if ((code == kInsert || code == kEject) && letter) {
+    note_image(*letter, code, input);
+    if (media_changed_) media_changed_(*letter);
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -13,8 +14,12 @@ namespace grelm::ios {
 
 class ControlDevices {
  public:
-  ControlDevices(IoSupervisor& supervisor, const LoadedDriver& driver)
-      : supervisor_(supervisor), driver_(driver) {}
+  // Told of every insert and eject, after the driver has answered it.
+  using MediaChangeListener = std::function<void(char letter)>;
+
+  ControlDevices(IoSupervisor& supervisor, const LoadedDriver& driver,
+                 MediaChangeListener media_changed)
+      : supervisor_(supervisor), driver_(driver), media_changed_(std::move(media_changed)) {}
 
   // A request to "\\.\GRELM98": the driver's answer, with the output changed in place.
   std::uint32_t grelm98_request(std::uint32_t code, std::span<const std::uint8_t> input,
@@ -30,6 +35,7 @@ class ControlDevices {
 
   IoSupervisor& supervisor_;
   const LoadedDriver& driver_;
+  MediaChangeListener media_changed_;
 };
 
 // The drive a GRELM98 request is about, so that it runs one at a time with that drive's I/O.

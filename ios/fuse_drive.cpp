@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::uint64_t kAudioFirstTrack = 2;  // audio tracks are nodes 2, 3, ...
 constexpr std::size_t kMaxRead = 1 << 20;
+// How long the kernel keeps names and attributes; an insert or eject makes it forget them.
+constexpr double kCacheSeconds = 60.0;
 
 timespec timespec_of(const cdfs::Timestamp& t) {
   timespec ts{};
@@ -116,8 +118,8 @@ struct FuseDrive::Operations {
     entry.ino = st.st_ino;
     entry.generation = generation;
     entry.attr = st;
-    entry.attr_timeout = 0;
-    entry.entry_timeout = 0;
+    entry.attr_timeout = kCacheSeconds;
+    entry.entry_timeout = kCacheSeconds;
     fuse_reply_entry(request, &entry);
   }
 
@@ -137,6 +139,7 @@ struct FuseDrive::Operations {
         fuse_reply_err(request, errno_of(status));
         return;
       }
+      if (parent == FUSE_ROOT_ID) drive.remember_root_name(name);
       reply_entry(request, stat_of(attributes, drive.inode_of(target.generation, attributes.id)),
                   target.generation);
       return;
@@ -149,6 +152,7 @@ struct FuseDrive::Operations {
       return;
     }
     const auto index = static_cast<std::uint64_t>(file - audio->files().data());
+    drive.remember_root_name(name);
     reply_entry(request,
                 track_stat(*file, drive.inode_of(target.generation, kAudioFirstTrack + index)),
                 target.generation);
@@ -179,7 +183,7 @@ struct FuseDrive::Operations {
       fuse_reply_err(request, ESTALE);
       return;
     }
-    fuse_reply_attr(request, &st, 0);
+    fuse_reply_attr(request, &st, kCacheSeconds);
   }
 
   static void readdir(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
@@ -206,6 +210,7 @@ struct FuseDrive::Operations {
           return;
         }
         for (const cdfs::Entry& entry : *listing) {
+          if (inode == FUSE_ROOT_ID) drive.remember_root_name(entry.name);
           entries.emplace_back(
               entry.name,
               stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id)));
@@ -213,6 +218,7 @@ struct FuseDrive::Operations {
       } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
         for (std::size_t i = 0; i < audio->files().size(); ++i) {
           const cdfs::TrackFile& file = audio->files()[i];
+          drive.remember_root_name(file.name);
           entries.emplace_back(
               file.name, track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + i)));
         }
@@ -318,6 +324,24 @@ std::uint64_t FuseDrive::inode_of(std::uint64_t generation, std::uint64_t id) {
   const auto [found, added] = inodes_.try_emplace(id, next_inode_);
   if (added) nodes_[next_inode_++] = Node{generation, id};
   return found->second;
+}
+
+void FuseDrive::remember_root_name(const std::string& name) {
+  std::lock_guard lock(inodes_mutex_);
+  root_names_.insert(name);
+}
+
+void FuseDrive::forget_cached_names() {
+  if (session_ == nullptr) return;
+  std::set<std::string> names;
+  {
+    std::lock_guard lock(inodes_mutex_);
+    names.swap(root_names_);
+  }
+  for (const std::string& name : names) {
+    fuse_lowlevel_notify_inval_entry(session_, FUSE_ROOT_ID, name.c_str(), name.size());
+  }
+  fuse_lowlevel_notify_inval_inode(session_, FUSE_ROOT_ID, 0, 0);
 }
 
 std::optional<FuseDrive::Node> FuseDrive::node_of(std::uint64_t inode, std::uint64_t generation) {

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -31,6 +33,12 @@ class FuseDrive {
   void stop();
 
   const std::filesystem::path& mount_point() const { return mount_point_; }
+  char letter() const { return medium_.letter(); }
+
+  // Tells the kernel to forget what it cached of the drive's folder, after an insert or eject:
+  // attributes and names are otherwise kept for a while, so that reads from the page cache do
+  // not ask again for every piece. Call from outside the FUSE loop.
+  void forget_cached_names();
 
   // The operations, called by the FUSE loop.
   struct Operations;
@@ -43,6 +51,7 @@ class FuseDrive {
   };
   std::uint64_t inode_of(std::uint64_t generation, std::uint64_t id);
   std::optional<Node> node_of(std::uint64_t inode, std::uint64_t generation);
+  void remember_root_name(const std::string& name);
 
   DriveMedium& medium_;
   std::filesystem::path mount_point_;
@@ -54,6 +63,7 @@ class FuseDrive {
   std::uint64_t next_inode_ = 2;
   std::map<std::uint64_t, Node> nodes_;
   std::map<std::uint64_t, std::uint64_t> inodes_;  // node id of the current medium → inode
+  std::set<std::string> root_names_;               // names the kernel may have cached
 };
 
 }  // namespace grelm::ios

@@ -10,6 +10,7 @@
 #include "ios/physical_drive.h"
 #include "platform/cdrom_devices.h"
 #include "platform/drive_letters.h"
+#include "platform/nt_services.h"
 #include "platform/registry.h"
 #include "platform/system_root.h"
 #include "platform/virtual_drive_letters.h"
@@ -23,6 +24,12 @@ constexpr std::size_t kServerThreads = 4;
 
 std::filesystem::path iosubsys_folder() {
   return platform::system_root() / "WINDOWS" / "SYSTEM" / "IOSUBSYS";
+}
+
+// The NT driver the service GRELMNT starts. The host plays GRELMNT with the same drive logic as
+// the 9x port driver, so the file it ships as is that module.
+std::filesystem::path nt_driver_file() {
+  return platform::system_root() / "WINDOWS" / "SYSTEM32" / "DRIVERS" / "GRELMNT.SYS";
 }
 
 // The letters "AssignedDL" lists, as the NT driver takes them at system start.
@@ -139,14 +146,26 @@ bool Host::start(std::string& error) {
                                       static_cast<std::uint32_t>(nt_letters_.size()));
   }
   add_physical_drives();
-  supervisor_->load_drivers_in(iosubsys_folder());
+  if (platform_ == platform::PlatformId::WindowsNt) {
+    if (platform::service_exists("GRELMNT")) supervisor_->load_driver(nt_driver_file());
+  } else {
+    supervisor_->load_drivers_in(iosubsys_folder());
+  }
 
   const LoadedDriver* grelm98 = nullptr;
   for (const LoadedDriver& driver : supervisor_->drivers()) {
     if (std::memcmp(driver.ddb->name, kDriverName, sizeof(kDriverName)) == 0) grelm98 = &driver;
   }
   if (grelm98 != nullptr) {
-    control_ = std::make_unique<ControlDevices>(*supervisor_, *grelm98);
+    control_ = std::make_unique<ControlDevices>(*supervisor_, *grelm98, [this](char letter) {
+      for (const auto& mount : mounts_) {
+        if (mount->letter() == letter) mount->forget_cached_names();
+      }
+    });
+  }
+  // The mounts exist before the first request can announce a change to them.
+  mount_virtual_drives();
+  if (control_ != nullptr) {
     ControlDevices* control = control_.get();
     if (!serve(
             "\\\\.\\GRELM98",
@@ -168,7 +187,6 @@ bool Host::start(std::string& error) {
       return false;
     }
   }
-  mount_virtual_drives();
   return true;
 }
 

@@ -73,6 +73,18 @@ kill -0 "$host_pid" 2>/dev/null || fail "the host died"
 cmp "$src/odd size #1.bin" "$mount/odd size #1.bin" || fail "reinserted image reads wrong"
 "$grelm" eject "$letter" > /dev/null
 
+# An audio image shows one WAV file per track: a 44-byte header, then the track's frames.
+head -c $((2352 * 300)) /dev/urandom > "$work/frames.raw"
+"$build/bin/make_audio_image" "$work/frames.raw" "$work/audio.gmd" 0 100 250
+"$grelm" insert "$letter" "$work/audio.gmd" > /dev/null
+[ "$(ls "$mount")" = "$(printf 'Track01.wav\nTrack02.wav\nTrack03.wav')" ] ||
+  fail "the audio tracks are not shown: $(ls "$mount")"
+[ "$(head -c 4 "$mount/Track02.wav")" = "RIFF" ] || fail "Track02.wav has no RIFF header"
+[ "$(stat -c %s "$mount/Track02.wav")" -eq $((44 + 150 * 2352)) ] || fail "Track02.wav size"
+tail -c +45 "$mount/Track02.wav" | cmp - <(tail -c +$((100 * 2352 + 1)) "$work/frames.raw" |
+  head -c $((150 * 2352))) || fail "Track02.wav holds other frames"
+"$grelm" eject "$letter" > /dev/null
+
 # Load: 10,000 insert, eject and query requests from 4 processes while the mount is read.
 for side in a b; do
   mkdir -p "$work/load-$side"
