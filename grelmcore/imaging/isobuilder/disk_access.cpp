@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <utility>
 
 namespace grelm::iso {
@@ -35,6 +36,11 @@ bool opens_for_reading(const std::string& path) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+bool is_drive_path(const std::string& path) {
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
 }
 
 bool is_drive_root(const std::string& path) {

@@ -19,6 +19,8 @@ bool opens_for_reading(const std::string& path);
 // A source written with a trailing '/' that is the root of a mounted file system: the
 // counterpart of a drive root, whose listing has no "." and "..".
 bool is_drive_root(const std::string& path);
+// "E:\" or "E:\dir": a path on a drive letter, found through the drive-letter table.
+bool is_drive_path(const std::string& path);
 
 // The names of one folder in the system's order.
 class FolderListing {

@@ -9,6 +9,7 @@
 #include "grelmcore/imaging/isobuilder/iso_names.h"
 #include "grelmcore/imaging/isobuilder/recording_date.h"
 #include "grelmcore/imaging/isobuilder/rock_ridge.h"
+#include "platform/drive_letters.h"
 
 namespace grelm::iso {
 namespace {
@@ -154,6 +155,15 @@ void relocate(IsoTree& tree, IsoEntry& entry, FolderListing& listing,
 }  // namespace
 
 bool scan_source(IsoTree& tree, const std::string& source) {
+  // "E:\" is the root folder of drive E, "E:\dir" a folder on it.
+  if (is_drive_path(source)) {
+    const auto resolved = platform::resolve_drive_path(source);
+    if (!resolved) return tree.fail("no folder for " + source);
+    const bool root = source.size() == 3;
+    std::string path = resolved->string();
+    if (root && path.back() != '/') path += '/';
+    return scan_source(tree, path, root ? SourceRoot::DriveRoot : SourceRoot::Folder);
+  }
   return scan_source(tree, source,
                      is_drive_root(source) ? SourceRoot::DriveRoot : SourceRoot::Folder);
 }

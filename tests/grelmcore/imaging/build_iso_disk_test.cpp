@@ -1,6 +1,7 @@
 // What the build makes of the disk: links, cycles, special files, drive roots, single files,
 // files that change after the scan, long paths, size limits and the volume identifier.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "grelmcore/imaging/isobuilder/recording_date.h"
 #include "grelmcore/imaging/isobuilder/volume_descriptors.h"
 #include "iso_test_support.h"
+#include "platform/drive_letters.h"
 
 namespace grelm::test {
 namespace {
@@ -108,6 +110,26 @@ TEST_F(DiskTest, ADriveRootGetsMadeUpDotsAndRootRecordsOfTimeZero) {
   }
   EXPECT_EQ(susp_entry(records[0].system_use, "SP").size(), 7u);
   EXPECT_FALSE(iso::scan_source(tree, dir.file("absent") + "/"));
+}
+
+TEST_F(DiskTest, ADriveLetterSourceIsThatDrivesFolder) {
+  make_file(source + "/file", 10);
+  setenv("GRELM_SYSROOT", dir.file("root").c_str(), 1);
+  ASSERT_TRUE(platform::assign_drive_letter(*platform::DriveLetter::from_char('Q'),
+                                            {platform::DriveKind::FixedFolder, source}));
+
+  iso::IsoTree root_tree(std::time(nullptr));
+  ASSERT_TRUE(iso::scan_source(root_tree, "Q:\\"));
+  const IsoStream whole = stream_after(root_tree, [] {});
+  ASSERT_TRUE(whole.built) << whole.reason;
+  const DirRecord root = root_record(whole.bytes, 16);
+  EXPECT_EQ(records_of_directory(whole.bytes, root.extent, root.data_length).size(), 3u);
+  EXPECT_EQ(date_of(whole.bytes, root), iso::recording_date(0)) << "a drive root's dates";
+  EXPECT_EQ(find_record(whole.bytes, root, "file.;1").data_length, 10u);
+
+  iso::IsoTree missing(std::time(nullptr));
+  EXPECT_FALSE(iso::scan_source(missing, "R:\\"));
+  unsetenv("GRELM_SYSROOT");
 }
 
 TEST_F(DiskTest, ASingleFileSourceStandsInTheRoot) {
