@@ -35,6 +35,15 @@ fi
 seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
 drop_cache_of() { dd if="$1" iflag=nocache count=0 status=none 2>/dev/null || true; sync; echo 1 > /proc/sys/vm/drop_caches 2>/dev/null || true; }
 ratio() { echo "scale=2; $1 / $2" | bc; }
+# Eight readers, each reading its own eighth of the file.
+read_in_parallel() {
+  local readers=() r
+  for r in $(seq 0 7); do
+    dd if="$1" of=/dev/null bs=1M skip=$((r * 128)) count=128 status=none &
+    readers+=($!)
+  done
+  wait "${readers[@]}"
+}
 
 export GRELM_SYSROOT="$work/root" GRELM_SHELL=off
 rm -rf "$GRELM_SYSROOT"
@@ -68,16 +77,11 @@ for image in plain packed; do
   "$grelm" eject "$letter" >/dev/null
   "$grelm" insert "$letter" "$image.gmd" >/dev/null
   for _ in $(seq 50); do [ -f "$mount/big.bin" ] && break; sleep 0.1; done
-  parallel_start=$(date +%s.%N)
-  readers=()
-  for r in $(seq 0 7); do
-    dd if="$mount/big.bin" of=/dev/null bs=1M skip=$((r * 128)) count=128 status=none &
-    readers+=($!)
-  done
-  wait "${readers[@]}"
-  parallel=$(echo "$(date +%s.%N) - $parallel_start" | bc)
+  parallel_cold=$(seconds read_in_parallel "$mount/big.bin")
+  parallel_warm=$(seconds read_in_parallel "$mount/big.bin")
   "$grelm" eject "$letter" >/dev/null
-  printf '%-8s first %6.2f s (%s x passthrough)  second %6.2f s (%s x cat)  8 readers %6.2f s\n' \
-    "$image" "$first" "$(ratio "$first" "$pt_first")" "$second" "$(ratio "$second" "$cat_time")" \
-    "$parallel"
+  printf '%-8s first %6.2f s (%s x passthrough)  second %6.2f s (%s x cat)\n' \
+    "$image" "$first" "$(ratio "$first" "$pt_first")" "$second" "$(ratio "$second" "$cat_time")"
+  printf '%-8s 8 readers of 128 MiB each: cold %6.2f s (%s x one reader), warm %6.2f s\n' \
+    "$image" "$parallel_cold" "$(ratio "$parallel_cold" "$first")" "$parallel_warm"
 done

@@ -123,14 +123,26 @@ struct FuseDrive::Operations {
     fuse_reply_entry(request, &entry);
   }
 
-  static void lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
+  // The drive and the inode's target under the drive's lock, which the caller holds while it
+  // answers; nothing (the error answered) for an inode of another medium.
+  static std::optional<Target> begin(fuse_req_t request, fuse_ino_t inode,
+                                     std::unique_lock<std::recursive_mutex>& lock) {
     FuseDrive& drive = drive_of(request);
-    std::lock_guard lock(drive.medium_.lock());
-    const Target target = resolve(drive, parent);
+    lock = std::unique_lock(drive.medium_.lock());
+    const Target target = resolve(drive, inode);
     if (target.error != 0) {
       fuse_reply_err(request, target.error);
-      return;
+      return std::nullopt;
     }
+    return target;
+  }
+
+  static void lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
+    std::unique_lock<std::recursive_mutex> lock;
+    const auto found = begin(request, parent, lock);
+    if (!found) return;
+    const Target& target = *found;
+    FuseDrive& drive = drive_of(request);
     const DriveMedium& medium = drive.medium_;
     if (const cdfs::CdVolume* volume = medium.volume()) {
       cdfs::Attributes attributes;
@@ -159,13 +171,11 @@ struct FuseDrive::Operations {
   }
 
   static void getattr(fuse_req_t request, fuse_ino_t inode, fuse_file_info*) {
+    std::unique_lock<std::recursive_mutex> lock;
+    const auto found = begin(request, inode, lock);
+    if (!found) return;
+    const Target& target = *found;
     FuseDrive& drive = drive_of(request);
-    std::lock_guard lock(drive.medium_.lock());
-    const Target target = resolve(drive, inode);
-    if (target.error != 0) {
-      fuse_reply_err(request, target.error);
-      return;
-    }
     struct stat st {};
     if (const cdfs::CdVolume* volume = drive.medium_.volume()) {
       cdfs::Attributes attributes;
@@ -238,13 +248,9 @@ struct FuseDrive::Operations {
   }
 
   static void open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
-    FuseDrive& drive = drive_of(request);
-    std::lock_guard lock(drive.medium_.lock());
-    const Target target = resolve(drive, inode);
-    if (target.error != 0) {
-      fuse_reply_err(request, target.error);
-      return;
-    }
+    std::unique_lock<std::recursive_mutex> lock;
+    const auto found = begin(request, inode, lock);
+    if (!found) return;
     if ((info->flags & O_ACCMODE) != O_RDONLY) {
       fuse_reply_err(request, EROFS);
       return;
