@@ -1,7 +1,7 @@
 // Opening an image for a walk over its blocks.
 #include "tools/grelm/image_blocks.h"
 
-#include "grelmcore/image/inspect.h"
+#include "grelmcore/image/header_reading.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/files.h"
 

@@ -1,5 +1,5 @@
 // Header inspection: gm_valid_image, gm_chkpwd and gm_info.
-#include "grelmcore/image/inspect.h"
+#include "grelmcore/image/header_reading.h"
 
 #include <algorithm>
 #include <cstring>
