@@ -24,6 +24,7 @@ namespace {
 // A client that stops sending or reading for this long loses its connection, so it cannot hold
 // a serving thread.
 constexpr int kIdleClientTimeoutMs = 10000;
+constexpr int kRetryAfterMs = 100;
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -124,6 +125,13 @@ void DeviceServer::serve() {
     // Several serving threads may wake for one connection; those that find none go on waiting.
     const UniqueFd connection(
         ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!connection.valid() && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS ||
+                                errno == ENOMEM)) {
+      // Out of descriptors or memory: the connection stays queued, so wait instead of spinning.
+      pollfd stop = {stop_reader_.get(), POLLIN, 0};
+      ::poll(&stop, 1, kRetryAfterMs);
+      continue;
+    }
     if (connection.valid() && peer_is_same_user(connection.get())) {
       answer(connection.get());
     }

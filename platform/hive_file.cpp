@@ -10,31 +10,11 @@
 #include <utility>
 
 #include "platform/regedit_parser.h"
+#include "platform/unique_fd.h"
 #include "platform/regedit_writer.h"
 
 namespace grelm::platform {
 namespace {
-
-// Owns a file descriptor; closing it also releases a flock held through it.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports whether the data reached the file without a delayed write error.
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 UniqueFd open_retrying(const std::filesystem::path& path, int flags, mode_t mode = 0) {
   int fd;

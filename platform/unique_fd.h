@@ -25,6 +25,8 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Closes now; false when closing reported an error, such as a delayed write error.
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
   void reset(int fd = -1) {
     if (fd_ >= 0) {
       ::close(fd_);
