@@ -57,6 +57,46 @@ _Static_assert(sizeof(TocRecord) == 2004, "TocRecord is 2,004 bytes");
 _Static_assert(sizeof(ImageInfo) == 2120, "ImageInfo is 2,120 bytes");
 #endif
 
+/* Physical CD-ROM drives, named by SCSI address; the texts come from the drive's INQUIRY. */
+typedef struct DriveDescriptor {
+  char vendor[9];
+  char product[17];
+  char revision[5];
+  char vendor_specific[21];
+  char identification[65]; /* "vendor, product vrevision (adapter:target:lun)" */
+  uint8_t adapter;
+  uint8_t target;
+  uint8_t lun;
+  uint8_t unused[4];
+  int32_t letter; /* 'A' to 'Z', or as the caller left it */
+} DriveDescriptor;
+
+/* What gm_get_phy_cdrom finds: up to 8 drives. */
+typedef struct DriveList {
+  DriveDescriptor drives[8];
+  uint8_t reserved;
+  uint8_t count;
+} DriveList;
+
+/* How gm_ripper encodes: version 0 "MPEG I" or 1 "MPEG II" (not acted on), bitrate index 0 to 13
+ * (32 to 320 kbit/s; others 128), channel mode 0 stereo, 1 joint, 2 joint with mid/side forced,
+ * 3 mono (others joint). */
+typedef struct EncoderSettings {
+  int32_t version;
+  int32_t bitrate;
+  int32_t mode;
+} EncoderSettings;
+
+#ifdef __cplusplus
+static_assert(sizeof(DriveDescriptor) == 128, "DriveDescriptor is 128 bytes");
+static_assert(__builtin_offsetof(DriveList, count) == 1025,
+              "the count follows 8 drives and a byte");
+#else
+_Static_assert(sizeof(DriveDescriptor) == 128, "DriveDescriptor is 128 bytes");
+_Static_assert(__builtin_offsetof(DriveList, count) == 1025,
+               "the count follows 8 drives and a byte");
+#endif
+
 /* Progress of a long job: (done, total); nonzero to go on. */
 typedef int32_t (*GmProgressProc)(uint32_t done, uint32_t total);
 
@@ -90,6 +130,27 @@ GM_API int32_t gm_maximum(void);
 GM_API int32_t gm_need(int32_t count);
 GM_API int32_t gm_install(void);
 GM_API int32_t gm_uninstall(void);
+
+/* Tables of contents of physical and virtual CD-ROM drives. */
+GM_API int32_t gm_get_phy_cdrom(DriveList* list);
+GM_API int32_t gm_toc(const DriveDescriptor* drive, TocRecord* toc);
+GM_API int32_t gm_toc_drive(int32_t letter, TocRecord* toc);
+
+/* Disc mirroring. gm_format answers 0 audio, 1 data (tracks 1 to 1), 2 video (tracks 1 to 2). */
+GM_API int32_t gm_format(const TocRecord* toc);
+GM_API int32_t gm_mirror_drive(int32_t letter, const char* image_path, const char* title,
+                               const char* maker, const char* password, GmProgressProc progress,
+                               int32_t compress);
+GM_API int32_t gm_mirror(const DriveDescriptor* drive, const char* image_path, const char* title,
+                         const char* maker, const char* password, GmProgressProc progress,
+                         int32_t compress);
+
+/* Ripping a range of audio frames to one MP3 file. */
+GM_API int32_t gm_ripper_drive(int32_t letter, uint32_t start, uint32_t count, const char* path,
+                               GmProgressProc progress, const EncoderSettings* settings);
+GM_API int32_t gm_ripper(const DriveDescriptor* drive, uint32_t start, uint32_t count,
+                         const char* path, GmProgressProc progress,
+                         const EncoderSettings* settings);
 
 #ifdef __cplusplus
 }

@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "grelmcore/common/byte_order.h"
+#include "ios/emulated_drives.h"
 #include "ios/physical_drive.h"
 #include "platform/cdrom_devices.h"
 #include "platform/drive_letters.h"
+#include "platform/drive_mounts.h"
 #include "platform/nt_services.h"
 #include "platform/registry.h"
 #include "platform/system_root.h"
@@ -92,11 +94,34 @@ void Host::add_physical_drives() {
   const platform::DriveLetterTable table = platform::drive_letter_table();
   for (std::size_t i = 0; i < table.size(); ++i) {
     const auto& entry = table[i];
-    if (!entry || entry->kind != platform::DriveKind::PhysicalCdrom) continue;
+    if (!entry) continue;
+    const platform::DriveLetter letter = platform::DriveLetter::from_index(i);
+    if (entry->kind != platform::DriveKind::PhysicalCdrom) continue;
     auto dcb = physical_drive_dcb(entry->target);
     if (!dcb) continue;
-    physical_dcbs_.push_back(supervisor_->add_host_drive(
-        *dcb, physical_drive_request, platform::DriveLetter::from_index(i).upper()));
+    physical_dcbs_.push_back(
+        supervisor_->add_host_drive(*dcb, physical_drive_request, letter.upper()));
+  }
+}
+
+void Host::mount_host_drives() {
+  const platform::DriveLetterTable table = platform::drive_letter_table();
+  std::vector<Dcb*> drives;
+  for (Dcb* dcb : physical_dcbs_) {
+    const char letter = IoSupervisor::state_of(dcb).letter;
+    const auto& entry = table[platform::DriveLetter::from_char(letter)->index()];
+    // A disc the system mounted already is shown by the system.
+    if (entry && !platform::mount_point_of(entry->target)) drives.push_back(dcb);
+  }
+  for (Dcb* dcb : drives) {
+    const auto letter = *platform::DriveLetter::from_char(IoSupervisor::state_of(dcb).letter);
+    auto medium = std::make_unique<DriveMedium>(*supervisor_, dcb, nullptr);
+    auto mount = std::make_unique<FuseDrive>(*medium, mount_point_of(letter.upper()));
+    if (mount->start() && platform::publish_drive_mount(letter, mount->mount_point())) {
+      mounted_letters_.push_back(letter.upper());
+      mounts_.push_back(std::move(mount));
+    }
+    media_.push_back(std::move(medium));
   }
 }
 
@@ -165,6 +190,10 @@ bool Host::start(std::string& error) {
   }
   // The mounts exist before the first request can announce a change to them.
   mount_virtual_drives();
+  mount_host_drives();
+  emulated_drives_ = std::make_unique<EmulatedDrives>(
+      *supervisor_, [](char letter) { return mount_point_of(letter); });
+  emulated_drives_->start();
   if (control_ != nullptr) {
     ControlDevices* control = control_.get();
     if (!serve(
@@ -195,6 +224,7 @@ void Host::stop() {
   for (auto& thread : server_threads_) thread.join();
   server_threads_.clear();
   servers_.clear();
+  emulated_drives_.reset();
   mounts_.clear();
   media_.clear();
   control_.reset();
@@ -203,6 +233,10 @@ void Host::stop() {
     for (Dcb* dcb : physical_dcbs_) close_physical_drive(*dcb);
   }
   physical_dcbs_.clear();
+  for (char letter : mounted_letters_) {
+    platform::unpublish_drive_mount(*platform::DriveLetter::from_char(letter));
+  }
+  mounted_letters_.clear();
   supervisor_.reset();
   for (char letter : given_letters_) {
     if (const auto drive = platform::DriveLetter::from_char(letter)) {

@@ -11,6 +11,7 @@
 
 #include "ios/control_devices.h"
 #include "ios/drive_medium.h"
+#include "ios/emulated_drives.h"
 #include "ios/fuse_drive.h"
 #include "ios/supervisor.h"
 #include "platform/device_server.h"
@@ -41,6 +42,8 @@ class Host {
   bool serve(std::string_view device_name, platform::DeviceRequestHandler handler,
              std::string& error);
   void mount_virtual_drives();
+  // CD file system mounts of the physical drives the system left unmounted.
+  void mount_host_drives();
 
   platform::PlatformId platform_ = platform::PlatformId::Windows9x;
   platform::UniqueFd instance_lock_;
@@ -48,6 +51,8 @@ class Host {
   std::vector<char> given_letters_;
   std::unique_ptr<IoSupervisor> supervisor_;
   std::vector<Dcb*> physical_dcbs_;
+  std::unique_ptr<EmulatedDrives> emulated_drives_;
+  std::vector<char> mounted_letters_;
   std::unique_ptr<ControlDevices> control_;
   std::vector<std::unique_ptr<platform::DeviceServer>> servers_;
   std::vector<std::thread> server_threads_;

@@ -23,13 +23,6 @@ std::string sysfs_text(const std::filesystem::path& file, std::size_t width) {
   return text;
 }
 
-void complete(Iop* iop, std::uint32_t status) {
-  iop->ior.status = status;
-  if (iop->callback_ptr <= iop->callbacks) return;
-  --iop->callback_ptr;
-  iop->callback_ptr->routine(iop);
-}
-
 bool read_sectors(int fd, std::uint32_t first, std::uint32_t count, void* buffer) {
   const std::size_t bytes = std::size_t{count} * kSectorSize;
   std::size_t done = 0;
@@ -44,6 +37,13 @@ bool read_sectors(int fd, std::uint32_t first, std::uint32_t count, void* buffer
 }
 
 }  // namespace
+
+void complete(Iop* iop, std::uint32_t status) {
+  iop->ior.status = status;
+  if (iop->callback_ptr <= iop->callbacks) return;
+  --iop->callback_ptr;
+  iop->callback_ptr->routine(iop);
+}
 
 PhysicalDriveInfo describe_physical_drive(const std::filesystem::path& device) {
   std::error_code error;

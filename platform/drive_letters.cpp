@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cdrom_devices.h"
+#include "platform/drive_mounts.h"
 #include "platform/hive_location.h"
 #include "platform/registry.h"
 #include "platform/settings_key.h"
@@ -176,8 +177,10 @@ std::optional<std::filesystem::path> root_folder(DriveLetter letter) {
     case DriveKind::VirtualCdrom:
       return entry->target;
     case DriveKind::PhysicalCdrom:
-      return mount_point_of(entry->target);
+      if (auto mounted = mount_point_of(entry->target)) return mounted;
+      return published_drive_mount(letter);
     case DriveKind::EmulatedCdrom:
+      return published_drive_mount(letter);
     case DriveKind::Unrecognised:
       break;
   }

@@ -66,7 +66,8 @@ DriveLetterTable drive_letter_table();
 DriveType get_drive_type(std::string_view root_path);
 
 // Where the letter's files are: the folder, the mount point of a virtual drive or of a mounted
-// physical disc. Nothing for a free letter, an empty drive or an emulated disc.
+// physical disc, or the I/O supervisor host's mount of an emulated or unmounted CD-ROM drive.
+// Nothing for a free letter, an empty drive, or such a drive while the host does not run.
 std::optional<std::filesystem::path> root_folder(DriveLetter letter);
 // "E:\dir\file" (or with slashes) as a path under E's root folder; "." and ".." are resolved
 // within the drive and never lead out of it. Nothing for other paths or letters without a root

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -83,6 +84,15 @@ std::optional<std::filesystem::path> open_target(std::string_view path) {
   return error || path.empty() ? std::nullopt : std::optional<std::filesystem::path>(absolute);
 }
 
+bool open_in_handler(const std::string& target) {
+  const std::vector<std::string> arguments{target};
+  if (!shell_enabled()) {
+    note_launch(kOpenHandler, arguments);
+    return true;
+  }
+  return start_detached(kOpenHandler, arguments);
+}
+
 }  // namespace
 
 bool shell_open(std::string_view path) {
@@ -90,12 +100,19 @@ bool shell_open(std::string_view path) {
   if (!target) {
     return false;
   }
-  const std::vector<std::string> arguments{target->string()};
-  if (!shell_enabled()) {
-    note_launch(kOpenHandler, arguments);
-    return true;
+  return open_in_handler(target->string());
+}
+
+bool shell_open_address(std::string_view address) {
+  const bool known_scheme = address.starts_with("http://") || address.starts_with("https://") ||
+                            address.starts_with("mailto:");
+  const bool plain = std::all_of(address.begin(), address.end(), [](char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != '\x7f';
+  });
+  if (!known_scheme || !plain) {
+    return false;
   }
-  return start_detached(kOpenHandler, arguments);
+  return open_in_handler(std::string(address));
 }
 
 bool shell_import_registry_file(const std::filesystem::path& registry_file) {

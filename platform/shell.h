@@ -19,6 +19,11 @@ namespace grelm::platform {
 // cannot be started.
 bool shell_open(std::string_view path);
 
+// Opens a web or mail address ("http://", "https://" or "mailto:", no blanks or control
+// characters) in the user's browser, without waiting for it. False for any other text or when
+// the handler cannot be started.
+bool shell_open_address(std::string_view address);
+
 // Imports a registry file silently, as "regedit.exe /s FILE" does, and waits until it is in.
 // False when regedit is not in the program folder or fails.
 bool shell_import_registry_file(const std::filesystem::path& registry_file);

@@ -1,5 +1,6 @@
 // grelm pack SOURCE IMAGE: streams a file of 2,048-byte sectors through the library's image
-// writer. Every check on the source and the password happens before the image file is created.
+// writer, or (SOURCE a .cue sheet) makes an audio image of a CUE/BIN disc. Every check on the
+// source and the password happens before the image file is created.
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -15,6 +16,7 @@
 #include "grelmcore/image/writer.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
+#include "tools/grelm/cue_pack.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
@@ -129,12 +131,42 @@ bool write_image(const Source& source, const image::ImageHeader& header, const c
   return true;
 }
 
+// Reads the new image's password when --password asks for one; false after a message when it
+// cannot be had or is empty.
+bool read_new_password(const Args& args, std::optional<std::string>& password) {
+  if (!args.has("password")) return true;
+  password = read_password(PasswordUse::NewImage);
+  if (!password) return false;
+  if (password->empty()) {
+    print_error("the password is empty; leave out --password for an image without one");
+    return false;
+  }
+  return true;
+}
+
+int pack_cue(const Args& args, const char* image_path) {
+  if (args.value("type") != nullptr) throw UsageError("a .cue source always makes an audio image");
+  if (!check_readable(args.operand(0))) return kExitFailure;
+  std::optional<std::string> password;
+  if (!read_new_password(args, password)) return kExitFailure;
+  const image::ImageHeader header = image::make_image_header(
+      args.value("title"), args.value("maker"), password ? password->c_str() : nullptr,
+      args.has("compress") ? 1 : 0);
+  if (!check_writable(image_path)) return kExitFailure;
+  if (!pack_cue_disc(args.operand(0), header, image_path)) {
+    remove_incomplete(image_path);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int run_pack(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
   const image::ImageType type = image_type_of(args.value("type"));
   const char* image_path = args.operand(1);
+  if (is_cue_sheet(args.operand(0))) return pack_cue(args, image_path);
   const auto source = open_source(args.operand(0));
   if (!source) return kExitFailure;
   if (same_file(source->path, image_path)) {
@@ -143,14 +175,7 @@ int run_pack(std::span<char* const> words) {
   }
 
   std::optional<std::string> password;
-  if (args.has("password")) {
-    password = read_password(PasswordUse::NewImage);
-    if (!password) return kExitFailure;
-    if (password->empty()) {
-      print_error("the password is empty; leave out --password for an image without one");
-      return kExitFailure;
-    }
-  }
+  if (!read_new_password(args, password)) return kExitFailure;
   image::ImageHeader header = image::make_image_header(args.value("title"), args.value("maker"),
                                                        password ? password->c_str() : nullptr,
                                                        args.has("compress") ? 1 : 0);

@@ -17,5 +17,11 @@ int run_need(std::span<char* const> words);
 int run_drives(std::span<char* const> words);
 int run_insert(std::span<char* const> words);
 int run_eject(std::span<char* const> words);
+int run_attach(std::span<char* const> words);
+int run_detach(std::span<char* const> words);
+int run_cdroms(std::span<char* const> words);
+int run_toc(std::span<char* const> words);
+int run_mirror(std::span<char* const> words);
+int run_rip(std::span<char* const> words);
 
 }  // namespace grelm::cli

@@ -27,6 +27,7 @@ constexpr char kUsage[] =
     "      --password          protect the image (asked for twice, or read from standard input)\n"
     "      --compress          compress the blocks\n"
     "      --type data|video   image type (default data)\n"
+    "  pack DISC.cue IMAGE     make an audio image of a CUE/BIN audio disc\n"
     "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"
     "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
     "                          Ridge and Joliet names\n"
@@ -42,6 +43,18 @@ constexpr char kUsage[] =
     "                          from standard input)\n"
     "      --open              open the drive's folder afterwards\n"
     "  eject LETTER            empty a virtual drive\n"
+    "  attach LETTER DISC.cue  map a letter to an emulated CD-ROM drive playing a CUE/BIN disc\n"
+    "  detach LETTER           remove an emulated CD-ROM drive's letter\n"
+    "  cdroms                  list the CD-ROM drives reachable with SCSI commands\n"
+    "  toc LETTER              show the table of contents of the disc in a CD-ROM drive\n"
+    "  mirror LETTER IMAGE     copy the disc in a CD-ROM drive into an image\n"
+    "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"
+    "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
+    "      --tracks 1,3        only these tracks (default all)\n"
+    "      --bitrate KBPS      32 to 320 (default 128)\n"
+    "      --mode MODE         stereo, joint, ms or mono (default joint)\n"
+    "      --version 1|2       MPEG I or MPEG II (default 1)\n"
+    "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
     "\n"
     "Passwords are never taken from the command line.\n";
 
@@ -62,6 +75,12 @@ constexpr Command kCommands[] = {
     {"drives", grelm::cli::run_drives},
     {"insert", grelm::cli::run_insert},
     {"eject", grelm::cli::run_eject},
+    {"attach", grelm::cli::run_attach},
+    {"detach", grelm::cli::run_detach},
+    {"cdroms", grelm::cli::run_cdroms},
+    {"toc", grelm::cli::run_toc},
+    {"mirror", grelm::cli::run_mirror},
+    {"rip", grelm::cli::run_rip},
 };
 
 bool asks_for_help(std::span<char* const> words) {

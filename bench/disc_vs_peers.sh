@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Times mirroring and ripping of emulated discs against their peers on the same files, in one
+# run: an uncompressed data mirror against dd, compressed data and audio mirrors against lzop -1,
+# and ripping the audio disc's three tracks against lame on the same frames with the ripper's settings (128 kbit/s CBR,
+# joint stereo, quality 2, no reservoir, no VBR header). Each timing is the best of
+# $GRELM_BENCH_RUNS runs (default 3), pinned to one CPU, with the input warm in the page cache.
+set -euo pipefail
+shopt -s inherit_errexit
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${GRELM_BUILD_DIR:-$top/build}"
+work="${GRELM_BENCH_DIR:-$build/bench}/discs"
+runs="${GRELM_BENCH_RUNS:-3}"
+audio_seconds="${GRELM_BENCH_AUDIO_SECONDS:-300}"
+data_mib="${GRELM_BENCH_DATA_MIB:-256}"
+
+"$top/scripts/build.sh" >/dev/null
+grelm="$build/bin/grelm"
+for tool in sox xorriso lzop lame; do
+  command -v "$tool" >/dev/null || { echo "disc_vs_peers.sh: $tool is not installed" >&2; exit 1; }
+done
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c 1)
+mkdir -p "$work"
+cd "$work"
+export GRELM_SYSROOT="$work/sysroot" GRELM_PLATFORM=nt
+
+# The audio disc: three tracks of a tone mix with noise, whole frames.
+if [ ! -f audio.cue ]; then
+  sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw audio.bin \
+    synth "$audio_seconds" sine 220-880 synth "$audio_seconds" pinknoise mix 2>/dev/null
+  frames=$(($(stat -c %s audio.bin) / 2352))
+  truncate -s $((frames * 2352)) audio.bin
+  index() { printf '%02d:%02d:%02d' $(($1 / 4500)) $(($1 / 75 % 60)) $(($1 % 75)); }
+  printf 'FILE "audio.bin" BINARY\n' >audio.cue
+  for t in 0 1 2; do
+    printf '  TRACK %02d AUDIO\n    INDEX 01 %s\n' $((t + 1)) "$(index $((frames * t / 3)))" >>audio.cue
+  done
+fi
+# The data disc: an ISO 9660 file system holding files of /usr/share and /usr/lib.
+if [ ! -f data.bin ]; then
+  mkdir -p tree
+  find /usr/share /usr/lib -xdev -type f -size +0 -readable 2>/dev/null | LC_ALL=C sort |
+    xargs -d '\n' cat -- 2>/dev/null | head -c $((data_mib * 1024 * 1024)) >tree/content || true
+  xorriso -as mkisofs -quiet -R -J -o data.bin tree 2>/dev/null
+  rm -rf tree
+  printf 'FILE "data.bin" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n' >data.cue
+fi
+"$grelm" attach E audio.cue >/dev/null
+"$grelm" attach F data.cue >/dev/null
+
+best_seconds() {
+  local warm=$1 output=$2
+  shift 2
+  local best=""
+  for ((r = 0; r < runs; r++)); do
+    rm -rf "$output"
+    cat "$warm" >/dev/null
+    local start end
+    start=$(date +%s.%N)
+    "${pin[@]}" "$@" >/dev/null
+    end=$(date +%s.%N)
+    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
+  done
+  echo "$best"
+}
+
+echo "Audio disc: $(($(stat -c %s audio.bin) / 2352)) frames; data disc: $(($(stat -c %s data.bin) / 2048)) sectors"
+echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
+mirror_data=$(best_seconds data.bin data.gmd "$grelm" mirror F data.gmd)
+dd_data=$(best_seconds data.bin data.copy dd if=data.bin of=data.copy bs=64k status=none)
+mirror_data_z=$(best_seconds data.bin dataz.gmd "$grelm" mirror F dataz.gmd --compress)
+lzop_data=$(best_seconds data.bin data.lzo lzop -1 -f -o data.lzo data.bin)
+mirror_audio_z=$(best_seconds audio.bin audioz.gmd "$grelm" mirror E audioz.gmd --compress)
+lzop_audio=$(best_seconds audio.bin audio.lzo lzop -1 -f -o audio.lzo audio.bin)
+mkdir -p mp3
+rip=$(best_seconds audio.bin mp3/1.mp3 "$grelm" rip E mp3 --bitrate 128 --mode joint)
+# lame encodes the same frames as one file: the same work as the three tracks.
+lame_s=$(best_seconds audio.bin lame.mp3 lame --quiet -r -s 44.1 --bitwidth 16 --signed \
+  --little-endian -m j -b 128 --cbr -q 2 -t --nores audio.bin lame.mp3)
+"$grelm" unpack data.gmd data.out >/dev/null && cmp data.bin data.out && rm -f data.out
+
+awk -v md="$mirror_data" -v dd="$dd_data" -v mz="$mirror_data_z" -v lz="$lzop_data" \
+  -v ma="$mirror_audio_z" -v la="$lzop_audio" -v r="$rip" -v l="$lame_s" 'BEGIN {
+  printf "\n%-22s %10s %10s %8s\n", "", "grelm", "peer", "ratio"
+  printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror data / dd", md, dd, md / dd
+  printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror data -z / lzop", mz, lz, mz / lz
+  printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror audio -z / lzop", ma, la, ma / la
+  printf "%-22s %9.3fs %9.3fs %8.2f\n", "rip / lame", r, l, r / l
+}'

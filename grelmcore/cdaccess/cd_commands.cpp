@@ -1,0 +1,258 @@
+// The CD commands.
+#include "grelmcore/cdaccess/cd_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "grelmcore/cdaccess/cd_layer.h"
+#include "grelmcore/cdaccess/command_blocks.h"
+
+namespace grelm::cd {
+namespace {
+
+constexpr std::uint8_t kDataInFlags = aspi_flags::kDataIn | aspi_flags::kEventNotify;
+constexpr std::uint8_t kDefaultTargets = 8;
+constexpr std::uint8_t kLunsPerTarget = 8;
+
+template <std::size_t N>
+std::uint8_t execute(const ScsiTarget& address, const std::array<std::uint8_t, N>& cdb,
+                     std::uint8_t* data, std::uint32_t length) {
+  SrbExecuteScsi request;
+  request.header.command = aspi_command::kExecuteScsi;
+  request.header.adapter = address.adapter;
+  request.header.flags = kDataInFlags;
+  request.target = address.target;
+  request.lun = address.lun;
+  request.data_length = length;
+  request.data = data;
+  request.sense_length = kSenseLength;
+  request.cdb_length = static_cast<std::uint8_t>(N);
+  std::copy(cdb.begin(), cdb.end(), request.cdb);
+  return CdLayer::instance().submit_request(request);
+}
+
+// Copies `count` INQUIRY bytes from `from` and a zero.
+void copy_text(char* out, const std::uint8_t* inquiry, std::size_t from, std::size_t count) {
+  std::memcpy(out, inquiry + from, count);
+  out[count] = '\0';
+}
+
+// The slot of a handle in use, or nothing with -7 recorded.
+std::optional<std::size_t> slot_of_handle(int handle) {
+  CdLayer& layer = CdLayer::instance();
+  if (handle < 1 || handle > static_cast<int>(kSlotCount) || !layer.started() ||
+      !layer.slots().in_use(static_cast<std::size_t>(handle - 1))) {
+    layer.record_failure(failure::kInvalidHandle);
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(handle - 1);
+}
+
+bool valid_handle(int handle) { return handle >= 1 && handle <= static_cast<int>(kSlotCount); }
+
+}  // namespace
+
+TrackBuffer& transfer_buffer() {
+  static const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[kTransferCapacity]());
+  static TrackBuffer buffer{0, 0, kTransferCapacity, 0, 0, 0, data.get()};
+  return buffer;
+}
+
+ScsiTarget target_of(const DriveDescriptor& drive) {
+  return {drive.adapter, drive.target, drive.lun};
+}
+
+int adapter_count() {
+  const std::uint32_t info = CdLayer::instance().support_info();
+  const auto status = static_cast<std::uint8_t>(info >> 8);
+  if (status == aspi_status::kComplete || status == aspi_status::kNoAdapters) {
+    return static_cast<int>(info & 0xFF);
+  }
+  CdLayer::instance().record_failure(failure::kRequestFailed, status);
+  return -1;
+}
+
+int device_type(const ScsiTarget& address, std::uint8_t& type) {
+  SrbGetDeviceType request;
+  request.header.command = aspi_command::kGetDeviceType;
+  request.header.adapter = address.adapter;
+  request.target = address.target;
+  request.lun = address.lun;
+  if (CdLayer::instance().send_command(&request) != aspi_status::kComplete) {
+    type = kUnknownDeviceType;
+    return 0;
+  }
+  type = request.device_type;
+  return 1;
+}
+
+std::uint8_t inquire_drive(const ScsiTarget& address, CdListRecord& record) {
+  std::uint8_t inquiry[kInquiryLength] = {};
+  const std::uint8_t status = execute(address, inquiry_cdb(), inquiry, kInquiryLength);
+  if (status != aspi_status::kComplete) {
+    CdLayer::instance().record_failure(failure::kRequestFailed, status);
+    return kCommandFailure;
+  }
+  copy_text(record.vendor, inquiry, 8, 8);
+  copy_text(record.product, inquiry, 16, 16);
+  copy_text(record.revision, inquiry, 32, 4);
+  copy_text(record.vendor_specific, inquiry, 36, 20);
+  std::snprintf(record.identification, sizeof record.identification, "%s, %s v%s (%d:%d:%d)",
+                record.vendor, record.product, record.revision, address.adapter, address.target,
+                address.lun);
+  return kCommandSuccess;
+}
+
+std::vector<CdListRecord> list_cd_drives() {
+  CdLayer& layer = CdLayer::instance();
+  std::vector<CdListRecord> list;
+  const int adapters = adapter_count();
+  if (adapters <= 0) {
+    if (adapters == 0) layer.record_failure(failure::kNoAdapters);
+    return list;
+  }
+  for (int adapter = 0; adapter < adapters; ++adapter) {
+    SrbHostAdapterInquiry inquiry;
+    inquiry.header.command = aspi_command::kHostAdapterInquiry;
+    inquiry.header.adapter = static_cast<std::uint8_t>(adapter);
+    layer.send_command(&inquiry);
+    if (inquiry.header.status != aspi_status::kComplete) continue;
+    const std::uint8_t targets = inquiry.unique[3] != 0 ? inquiry.unique[3] : kDefaultTargets;
+    for (std::uint8_t target = 0; target < targets; ++target) {
+      for (std::uint8_t lun = 0; lun < kLunsPerTarget; ++lun) {
+        if (list.size() == kMaxListedDrives) return list;
+        const ScsiTarget address{static_cast<std::uint8_t>(adapter), target, lun};
+        std::uint8_t type = 0;
+        if (device_type(address, type) != 1 || type != kCdromDeviceType) continue;
+        CdListRecord& record = list.emplace_back();
+        record.address = address;
+        inquire_drive(address, record);
+      }
+    }
+  }
+  if (list.empty()) layer.record_failure(failure::kNoCdroms);
+  return list;
+}
+
+int open_drive(const ScsiTarget& address) {
+  CdLayer& layer = CdLayer::instance();
+  std::optional<platform::NamedMutex> allocation = platform::NamedMutex::open(kAllocationMutexName);
+  ScopedLock lock(allocation ? &*allocation : nullptr, layer.command_wait_ms());
+  if (!lock.held() || !layer.started()) {
+    layer.record_failure(failure::kLockTimeout);
+    return 0;
+  }
+  SlotTable slots = layer.slots();
+  if (slots.slot_of(address)) {
+    layer.record_failure(failure::kAlreadyOpen);
+    return 0;
+  }
+  std::uint8_t type = 0;
+  if (device_type(address, type) != 1 || type != kCdromDeviceType) {
+    layer.record_failure(failure::kNotCdrom);
+    return 0;
+  }
+  const std::optional<std::size_t> slot = slots.free_slot();
+  if (!slot) {
+    layer.record_failure(failure::kNoFreeSlot);
+    return 0;
+  }
+  slots.claim(*slot, address);
+  slots.set_next_slot(static_cast<std::uint32_t>(*slot));
+  if (layer.transport() == Transport::PassThrough) layer.pass_through()->ensure_open(address);
+  return static_cast<int>(*slot) + 1;
+}
+
+int close_drive(int handle) {
+  CdLayer& layer = CdLayer::instance();
+  if (!valid_handle(handle) || !layer.started() ||
+      !layer.slots().in_use(static_cast<std::size_t>(handle - 1))) {
+    return 0;
+  }
+  const auto slot = static_cast<std::size_t>(handle - 1);
+  ScopedLock lock(layer.slot_lock(slot), layer.command_wait_ms());
+  if (!lock.held()) {
+    layer.record_failure(failure::kLockTimeout);
+    return 0;
+  }
+  layer.slots().clear(slot);
+  return 1;
+}
+
+std::uint8_t read_raw_toc(int handle, std::span<std::uint8_t, kRawTocLength> raw) {
+  CdLayer& layer = CdLayer::instance();
+  if (!valid_handle(handle)) {
+    layer.record_failure(failure::kInvalidHandle);
+    return kCommandFailure;
+  }
+  ScopedLock lock(layer.slot_lock(static_cast<std::size_t>(handle - 1)), layer.command_wait_ms());
+  if (!lock.held()) {
+    layer.record_failure(failure::kLockTimeout);
+    return kCommandFailure;
+  }
+  const std::optional<std::size_t> slot = slot_of_handle(handle);
+  if (!slot) return kCommandFailure;
+  const std::uint8_t status =
+      execute(layer.slots().address(*slot), read_toc_cdb(), raw.data(), kRawTocLength);
+  if (status != aspi_status::kComplete) {
+    layer.record_failure(failure::kRequestFailed, status);
+    return kCommandFailure;
+  }
+  return kCommandSuccess;
+}
+
+std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer) {
+  CdLayer& layer = CdLayer::instance();
+  const std::optional<std::size_t> slot = slot_of_handle(handle);
+  if (!slot) return kCommandFailure;
+  if (std::uint64_t{buffer.capacity} < std::uint64_t{buffer.frame_count} * kFrameSize) {
+    layer.record_failure(failure::kBufferTooSmall);
+    return kCommandFailure;
+  }
+  ScopedLock lock(layer.slot_lock(*slot), layer.command_wait_ms());
+  if (!lock.held()) {
+    layer.record_failure(failure::kLockTimeout);
+    return kCommandFailure;
+  }
+  const std::uint8_t status =
+      execute(layer.slots().address(*slot), read_cd_cdb(buffer.start_frame, buffer.frame_count),
+              buffer.data, buffer.capacity);
+  if (status != aspi_status::kComplete) {
+    layer.record_failure(failure::kRequestFailed, status);
+    return kCommandFailure;
+  }
+  buffer.length = buffer.frame_count * kFrameSize;
+  buffer.start_offset = 0;
+  buffer.status = 1;
+  return kCommandSuccess;
+}
+
+std::uint8_t read_audio(int handle, TrackBuffer& buffer) {
+  CdLayer& layer = CdLayer::instance();
+  if (!valid_handle(handle)) {
+    layer.record_failure(failure::kInvalidHandle);
+    return kCommandFailure;
+  }
+  ScopedLock lock(layer.slot_lock(static_cast<std::size_t>(handle - 1)), layer.command_wait_ms());
+  if (!lock.held()) {
+    layer.record_failure(failure::kLockTimeout);
+    return kCommandFailure;
+  }
+  if (!slot_of_handle(handle)) return kCommandFailure;
+  return read_cd_frames(handle, buffer);
+}
+
+bool read_frames(int handle, std::uint32_t start, std::uint32_t count) {
+  TrackBuffer& buffer = transfer_buffer();
+  buffer.start_frame = start;
+  buffer.frame_count = count;
+  buffer.capacity = kTransferCapacity;
+  buffer.length = 0;
+  buffer.status = 0;
+  buffer.start_offset = 0;
+  return read_audio(handle, buffer) == kCommandSuccess;
+}
+
+}  // namespace grelm::cd

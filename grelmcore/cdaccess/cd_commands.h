@@ -1,0 +1,64 @@
+// The CD commands over the SCSI transport: the device scan, opening and closing drives in the
+// shared slot table, the raw table of contents and reading audio frames through the process's
+// one transfer buffer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "grelmcore/cdaccess/command_blocks.h"
+#include "grelmcore/cdaccess/slot_table.h"
+#include "grelmcore/grelmcore.h"
+
+namespace grelm::cd {
+
+inline constexpr std::uint32_t kFrameSize = 2352;
+inline constexpr std::uint32_t kMaxFramesPerRead = 32;
+inline constexpr std::uint32_t kTransferCapacity = kMaxFramesPerRead * kFrameSize;  // 75,264
+inline constexpr std::uint8_t kCommandSuccess = 1;
+inline constexpr std::uint8_t kCommandFailure = 4;
+inline constexpr std::size_t kMaxListedDrives = 8;
+
+// A read request with its data area.
+struct TrackBuffer {
+  std::uint32_t start_frame = 0;
+  std::uint32_t frame_count = 0;
+  std::uint32_t capacity = 0;
+  std::uint32_t length = 0;
+  std::uint32_t status = 0;
+  std::int32_t start_offset = 0;
+  std::uint8_t* data = nullptr;  // capacity bytes
+};
+
+// One CD-ROM device found by the scan.
+struct CdListRecord {
+  ScsiTarget address;
+  char identification[65] = {};
+  char vendor[9] = {};
+  char product[17] = {};
+  char revision[5] = {};
+  char vendor_specific[21] = {};
+};
+
+// The shared transfer buffer: 32 frames, the data of the last read, one reader at a time.
+TrackBuffer& transfer_buffer();
+
+int adapter_count();
+// 1 and the peripheral device type, or 0 with type 0x1F.
+int device_type(const ScsiTarget& address, std::uint8_t& type);
+std::uint8_t inquire_drive(const ScsiTarget& address, CdListRecord& record);
+std::vector<CdListRecord> list_cd_drives();
+
+int open_drive(const ScsiTarget& address);
+int close_drive(int handle);
+std::uint8_t read_raw_toc(int handle, std::span<std::uint8_t, kRawTocLength> raw);
+std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer);
+std::uint8_t read_audio(int handle, TrackBuffer& buffer);
+// Reads into the shared transfer buffer; false when the read failed, so that no caller takes
+// the previous read's frames for these.
+bool read_frames(int handle, std::uint32_t start, std::uint32_t count);
+
+ScsiTarget target_of(const DriveDescriptor& drive);
+
+}  // namespace grelm::cd

@@ -1,0 +1,183 @@
+// Start, stop and transport binding of the CD access layer, and the requests it sends.
+#include "grelmcore/cdaccess/cd_layer.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace grelm::cd {
+namespace {
+
+constexpr int kMainLockWaitMs = 15000;
+
+}  // namespace
+
+// The request copy that the module works on, and its own data area, so that an abandoned
+// request never writes into memory its caller has reused.
+struct CdLayer::PendingRequest {
+  SrbExecuteScsi request;
+  std::vector<std::uint8_t> data;
+  int event = -1;
+  ~PendingRequest() {
+    if (event >= 0) ::close(event);
+  }
+};
+
+ScopedLock::ScopedLock(platform::NamedMutex* mutex, int wait_ms) : mutex_(mutex) {
+  held_ = mutex_ != nullptr && mutex_->lock_for(std::chrono::milliseconds(wait_ms));
+}
+
+ScopedLock::~ScopedLock() {
+  if (held_) mutex_->unlock();
+}
+
+CdLayer& CdLayer::instance() {
+  static CdLayer layer;
+  return layer;
+}
+
+void CdLayer::record_failure(int code) {
+  if (code == failure::kNotCdrom && failure_code_ != 0) return;
+  failure_code_ = code;
+}
+
+void CdLayer::record_failure(int code, std::uint8_t status) {
+  record_failure(code);
+  failed_status_ = status;
+}
+
+platform::NamedMutex* CdLayer::slot_lock(std::size_t slot) {
+  return slot < kSlotCount && slot_locks_[slot] ? &*slot_locks_[slot] : nullptr;
+}
+
+void CdLayer::bind_transport(std::optional<PassThroughSystem> system) {
+  transport_ = Transport::None;
+  aspi_module_ = platform::AspiModule::load();
+  if (aspi_module_) {
+    aspi_support_info_ = reinterpret_cast<GetAspi32SupportInfoProc>(
+        aspi_module_->entry_point("GetASPI32SupportInfo"));
+    aspi_send_command_ =
+        reinterpret_cast<SendAspi32CommandProc>(aspi_module_->entry_point("SendASPI32Command"));
+    if (aspi_support_info_ == nullptr) {
+      record_failure(failure::kNoSupportInfo);
+    } else if (aspi_send_command_ == nullptr) {
+      record_failure(failure::kNoSendCommand);
+    } else {
+      transport_ = Transport::Aspi;
+    }
+    return;
+  }
+  pass_through_ = std::make_unique<PassThrough>(system ? std::move(*system) : running_system());
+  pass_through_->initialise();
+  if (pass_through_->drives_present()) {
+    transport_ = Transport::PassThrough;
+    return;
+  }
+  record_failure(failure::kNoTransport);
+}
+
+bool CdLayer::start(std::optional<PassThroughSystem> system) {
+  std::optional<platform::NamedMutex> main = platform::NamedMutex::open(kMainMutexName);
+  ScopedLock lock(main ? &*main : nullptr, kMainLockWaitMs);
+  if (!lock.held()) return false;
+
+  bind_transport(std::move(system));
+  bool existed = false;
+  section_ = platform::SharedSection::open(kSectionName, kSectionSize, existed);
+  if (!section_) return false;
+  slots().write_identity();
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vondel32_cdMtx%02zu", slot);
+    slot_locks_[slot] = platform::NamedMutex::open(name);
+  }
+  return true;
+}
+
+void CdLayer::stop() {
+  std::optional<platform::NamedMutex> main = platform::NamedMutex::open(kMainMutexName);
+  ScopedLock lock(main ? &*main : nullptr, kMainLockWaitMs);
+  for (auto& slot_lock : slot_locks_) slot_lock.reset();
+  section_.reset();
+  if (pass_through_) pass_through_->clear();
+  pass_through_.reset();
+  release_completed_requests();
+  // A module that still works on a request keeps its code loaded.
+  if (abandoned_.empty()) aspi_module_.reset();
+  aspi_support_info_ = nullptr;
+  aspi_send_command_ = nullptr;
+  transport_ = Transport::None;
+}
+
+std::uint32_t CdLayer::support_info() {
+  switch (transport_) {
+    case Transport::Aspi:
+      return aspi_support_info_();
+    case Transport::PassThrough:
+      return pass_through_->support_info();
+    case Transport::None:
+      break;
+  }
+  return aspi_status::kNoAspi;
+}
+
+std::uint32_t CdLayer::send_command(void* request) {
+  switch (transport_) {
+    case Transport::Aspi:
+      return aspi_send_command_(request);
+    case Transport::PassThrough:
+      return pass_through_->send_command(request);
+    case Transport::None:
+      break;
+  }
+  if (request != nullptr) static_cast<SrbHeader*>(request)->status = aspi_status::kNoAspi;
+  return aspi_status::kNoAspi;
+}
+
+void CdLayer::release_completed_requests() {
+  std::erase_if(abandoned_, [](const std::unique_ptr<PendingRequest>& pending) {
+    return __atomic_load_n(&pending->request.header.status, __ATOMIC_ACQUIRE) !=
+           aspi_status::kPending;
+  });
+}
+
+std::uint8_t CdLayer::submit_to_module(SrbExecuteScsi& request) {
+  release_completed_requests();
+  auto pending = std::make_unique<PendingRequest>();
+  pending->request = request;
+  pending->data.assign(request.data, request.data + request.data_length);
+  pending->request.data = pending->data.data();
+  pending->event = ::eventfd(0, EFD_CLOEXEC);
+  if (pending->event < 0) return aspi_status::kError;
+  pending->request.completion_event = pending->event;
+
+  if (aspi_send_command_(&pending->request) == aspi_status::kPending) {
+    pollfd wait{pending->event, POLLIN, 0};
+    ::poll(&wait, 1, pending_wait_ms_);
+  }
+  const std::uint8_t status = __atomic_load_n(&pending->request.header.status, __ATOMIC_ACQUIRE);
+  if (status == aspi_status::kPending) {
+    // Still the module's: its block and data stay valid until it completes.
+    abandoned_.push_back(std::move(pending));
+    request.header.status = aspi_status::kPending;
+    return status;
+  }
+  std::memcpy(request.data, pending->data.data(), pending->data.size());
+  request.header.status = status;
+  request.adapter_status = pending->request.adapter_status;
+  request.target_status = pending->request.target_status;
+  return status;
+}
+
+std::uint8_t CdLayer::submit_request(SrbExecuteScsi& request) {
+  if (transport_ == Transport::Aspi) return submit_to_module(request);
+  // The emulated transports answer at once and never leave a request pending.
+  send_command(&request);
+  return request.header.status;
+}
+
+}  // namespace grelm::cd

@@ -1,0 +1,55 @@
+// SCSI addresses of drive letters.
+#include "grelmcore/cdaccess/letter_address.h"
+
+#include "grelmcore/cdaccess/cd_layer.h"
+#include "grelmcore/drives/control_requests.h"
+#include "grelmcore/drives/library_platform.h"
+#include "platform/device_channel.h"
+
+namespace grelm::cd {
+namespace {
+
+// Bytes of the identify answer.
+constexpr std::size_t kIdentifyAdapter = 32;
+constexpr std::size_t kIdentifyLun = 33;
+constexpr std::size_t kIdentifyTarget = 34;
+
+bool nt_address(platform::DriveLetter letter, DriveDescriptor& drive) {
+  PassThrough* table = CdLayer::instance().pass_through();
+  PassThroughEntry probed;
+  const PassThroughEntry* entry = &probed;
+  if (table != nullptr && table->initialised()) {
+    entry = &table->entry(letter);
+  } else {
+    PassThrough(running_system()).probe_drive(letter, probed);
+  }
+  if (!entry->used) return false;
+  drive.adapter = entry->address.adapter;
+  drive.target = entry->address.target;
+  drive.lun = entry->address.lun;
+  return true;
+}
+
+bool win9x_address(platform::DriveLetter letter, DriveDescriptor& drive) {
+  drives::IdentifyBuffer buffer = drives::identify_buffer(letter);
+  if (!platform::device_request(drives::kWin9xDeviceName, drives::kRequestIdentify, buffer,
+                                buffer)) {
+    return false;
+  }
+  drive.adapter = buffer[kIdentifyAdapter];
+  drive.lun = buffer[kIdentifyLun];
+  drive.target = buffer[kIdentifyTarget];
+  return true;
+}
+
+}  // namespace
+
+bool address_of_letter(platform::DriveLetter letter, DriveDescriptor& drive) {
+  const bool found = drives::library_platform() == platform::PlatformId::WindowsNt
+                         ? nt_address(letter, drive)
+                         : win9x_address(letter, drive);
+  if (found) drive.letter = letter.upper();
+  return found;
+}
+
+}  // namespace grelm::cd

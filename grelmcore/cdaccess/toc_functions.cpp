@@ -1,0 +1,97 @@
+// gm_get_phy_cdrom, gm_toc and gm_toc_drive.
+#include <array>
+#include <cstring>
+#include <span>
+
+#include "grelmcore/cdaccess/cd_commands.h"
+#include "grelmcore/cdaccess/command_blocks.h"
+#include "grelmcore/cdaccess/letter_address.h"
+#include "grelmcore/cdaccess/toc_record.h"
+#include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_requests.h"
+#include "grelmcore/drives/drive_class.h"
+#include "grelmcore/drives/library_platform.h"
+#include "platform/device_channel.h"
+
+namespace grelm::cd {
+namespace {
+
+constexpr std::size_t kQueryImageType = 4;
+constexpr std::size_t kQueryToc = 6;
+constexpr std::uint16_t kAudioImage = 1;
+
+bool physical_toc(const DriveDescriptor& drive, TocRecord& toc) {
+  const int handle = open_drive(target_of(drive));
+  if (handle == 0) return false;
+  std::array<std::uint8_t, kRawTocLength> raw{};
+  const bool read = read_raw_toc(handle, raw) == kCommandSuccess;
+  // A disc without tracks has nothing to convert.
+  const bool converted = read && raw[3] != 0 && toc_from_raw(raw, toc);
+  close_drive(handle);
+  return converted;
+}
+
+bool virtual_toc(platform::DriveLetter letter, TocRecord& toc) {
+  const bool nt = drives::library_platform() == platform::PlatformId::WindowsNt;
+  drives::QueryBuffer buffer = drives::query_buffer(letter);
+  if (!platform::device_request(nt ? drives::kNtDeviceName : drives::kWin9xDeviceName,
+                                nt ? drives::kNtRequestQuery : drives::kRequestQuery, buffer,
+                                buffer)) {
+    return false;
+  }
+  if (load_le16(buffer.data() + kQueryImageType) != kAudioImage) return false;
+  return toc_from_raw(std::span(buffer).subspan(kQueryToc, kRawTocLength), toc);
+}
+
+}  // namespace
+}  // namespace grelm::cd
+
+using grelm::cd::CdListRecord;
+
+int32_t gm_toc(const DriveDescriptor* drive, TocRecord* toc) {
+  return drive != nullptr && toc != nullptr && grelm::cd::physical_toc(*drive, *toc) ? 1 : 0;
+}
+
+int32_t gm_toc_drive(int32_t letter_code, TocRecord* toc) {
+  const auto letter = grelm::platform::DriveLetter::from_code(letter_code);
+  if (!letter || toc == nullptr) return 0;
+  switch (grelm::drives::classify_drive(letter_code)) {
+    case grelm::drives::DriveClass::PhysicalCdrom: {
+      DriveDescriptor drive{};
+      return grelm::cd::address_of_letter(*letter, drive) ? gm_toc(&drive, toc) : 0;
+    }
+    case grelm::drives::DriveClass::Virtual:
+      return grelm::cd::virtual_toc(*letter, *toc) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t gm_get_phy_cdrom(DriveList* list) {
+  if (list == nullptr) return 0;
+  const std::vector<CdListRecord> found = grelm::cd::list_cd_drives();
+  list->count = static_cast<std::uint8_t>(found.size());
+  if (found.empty()) return 0;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const CdListRecord& record = found[k];
+    DriveDescriptor& drive = list->drives[k];
+    std::memcpy(drive.vendor, record.vendor, sizeof drive.vendor);
+    std::memcpy(drive.product, record.product, sizeof drive.product);
+    std::memcpy(drive.revision, record.revision, sizeof drive.revision);
+    std::memcpy(drive.vendor_specific, record.vendor_specific, sizeof drive.vendor_specific);
+    std::memcpy(drive.identification, record.identification, sizeof drive.identification);
+    drive.adapter = record.address.adapter;
+    drive.target = record.address.target;
+    drive.lun = record.address.lun;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+      if (grelm::drives::classify_drive(c) != grelm::drives::DriveClass::PhysicalCdrom) continue;
+      DriveDescriptor scratch{};
+      if (grelm::cd::address_of_letter(*grelm::platform::DriveLetter::from_char(c), scratch) &&
+          grelm::cd::target_of(scratch) == record.address) {
+        drive.letter = c;
+        break;
+      }
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,27 @@
+// Where the mirror's sectors come from: raw audio frames through the open drive, or the
+// 2,048-byte sectors of a data disc through the drive's volume (NT) or the 9x driver.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/drive_letter.h"
+
+namespace grelm::mirror {
+
+class SectorSource {
+ public:
+  virtual ~SectorSource() = default;
+  virtual std::size_t sector_size() const = 0;
+  // The block of `count` sectors from `first` on, or null when it could not be read.
+  virtual const std::uint8_t* read(std::uint32_t first, std::uint32_t count) = 0;
+};
+
+// Frames of the drive open with `handle`, through the shared transfer buffer.
+std::unique_ptr<SectorSource> audio_frames(int handle);
+// Data sectors of the letter as the library's platform reads them; null when the source cannot
+// be opened.
+std::unique_ptr<SectorSource> data_sectors(platform::DriveLetter letter);
+
+}  // namespace grelm::mirror

@@ -1,0 +1,101 @@
+// Emulated CD-ROM drives served by the host. A DCB's port field holds 32 bits, so it names the
+// drive's disc by its place in the host's table of open emulated discs.
+#include "ios/emulated_drive.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <variant>
+#include <vector>
+
+#include "ios/physical_drive.h"
+#include "platform/emulated_disc.h"
+
+namespace grelm::ios {
+namespace {
+
+constexpr std::uint32_t kSectorSize = 2048;
+
+// The emulated discs the host's DCBs play; a closed disc's place stays empty.
+class EmulatedDiscTable {
+ public:
+  static EmulatedDiscTable& instance() {
+    static EmulatedDiscTable table;
+    return table;
+  }
+  std::uint32_t add(std::unique_ptr<platform::EmulatedDisc> disc) {
+    std::lock_guard lock(mutex_);
+    discs_.push_back(std::move(disc));
+    return static_cast<std::uint32_t>(discs_.size() - 1);
+  }
+  // Requests to one drive come one at a time, so a disc is used by one request at once.
+  platform::EmulatedDisc* find(std::uint32_t place) {
+    std::lock_guard lock(mutex_);
+    return place < discs_.size() ? discs_[place].get() : nullptr;
+  }
+  void close(std::uint32_t place) {
+    std::lock_guard lock(mutex_);
+    if (place < discs_.size()) discs_[place].reset();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<platform::EmulatedDisc>> discs_;
+};
+
+void copy_text(char* field, const char* text, std::size_t size) { std::memcpy(field, text, size); }
+
+}  // namespace
+
+std::optional<Dcb> emulated_drive_dcb(const std::filesystem::path& cue_sheet,
+                                      platform::DriveLetter letter) {
+  auto loaded = platform::EmulatedDisc::load(cue_sheet);
+  auto* disc = std::get_if<std::unique_ptr<platform::EmulatedDisc>>(&loaded);
+  if (disc == nullptr) return std::nullopt;
+  const platform::ScsiAddress address = platform::EmulatedDisc::address_of(letter);
+  (*disc)->set_letter(letter);
+  Dcb dcb{};
+  dcb.device_type = DCB_TYPE_CDROM;
+  dcb.device_flags = DCB_DEV_REMOVABLE;
+  dcb.block_size = kSectorSize;
+  dcb.apparent_blk_size = kSectorSize;
+  dcb.max_xfer_len = 32768;
+  copy_text(dcb.vendor_id, platform::EmulatedDisc::kVendor, sizeof dcb.vendor_id);
+  copy_text(dcb.product_id, platform::EmulatedDisc::kProduct, sizeof dcb.product_id);
+  copy_text(dcb.rev_level, platform::EmulatedDisc::kRevision, sizeof dcb.rev_level);
+  dcb.scsi_host_adapter = address.port;
+  dcb.scsi_target = address.target;
+  dcb.scsi_lun = address.lun;
+  dcb.port_specific = EmulatedDiscTable::instance().add(std::move(*disc));
+  return dcb;
+}
+
+void close_emulated_drive(Dcb& dcb) { EmulatedDiscTable::instance().close(dcb.port_specific); }
+
+void emulated_drive_request(Iop* iop) {
+  Ior& ior = iop->ior;
+  platform::EmulatedDisc* disc =
+      EmulatedDiscTable::instance().find(iop->physical_dcb->port_specific);
+  switch (ior.func) {
+    case IOR_READ: {
+      if (disc == nullptr || (ior.flags & IORF_SCATTER_GATHER) != 0) {
+        complete(iop, IORS_NOT_SUPPORTED);
+        return;
+      }
+      const std::size_t bytes = std::size_t{ior.xfer_count} * kSectorSize;
+      const std::ptrdiff_t got = disc->read_at(std::uint64_t{ior.start_addr[0]} * kSectorSize,
+                                               {static_cast<std::uint8_t*>(ior.buffer_ptr), bytes});
+      complete(iop, got == static_cast<std::ptrdiff_t>(bytes) ? IORS_SUCCESS : IORS_INCOMPLETE);
+      return;
+    }
+    case IOR_MEDIA_CHECK:
+    case IOR_MEDIA_CHECK_RESET:
+      complete(iop, IORS_SUCCESS);
+      return;
+    default:
+      complete(iop, IORS_NOT_SUPPORTED);
+      return;
+  }
+}
+
+}  // namespace grelm::ios

@@ -1,0 +1,32 @@
+// The ASPI module, loaded by name as LoadLibrary("WNASPI32.DLL") would: "libwnaspi32.so" from
+// the played machine's system folder (<system root>/WINDOWS/SYSTEM), else from the library
+// search path. None ships with the system.
+#ifndef PLATFORM_ASPI_MODULE_H
+#define PLATFORM_ASPI_MODULE_H
+
+#include <memory>
+#include <string_view>
+
+namespace grelm::platform {
+
+inline constexpr std::string_view kAspiModuleName = "libwnaspi32.so";
+
+class AspiModule {
+ public:
+  // Nothing when no module can be loaded.
+  static std::unique_ptr<AspiModule> load();
+  ~AspiModule();
+  AspiModule(const AspiModule&) = delete;
+  AspiModule& operator=(const AspiModule&) = delete;
+
+  // GetProcAddress: null when the module has no such entry point.
+  void* entry_point(const char* name) const;
+
+ private:
+  explicit AspiModule(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_ASPI_MODULE_H

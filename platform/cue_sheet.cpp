@@ -1,0 +1,170 @@
+// The CUE sheet parser: one command per line, words separated by blanks, quoted file names.
+#include "platform/cue_sheet.h"
+
+#include <charconv>
+#include <optional>
+
+namespace grelm::platform {
+namespace {
+
+constexpr std::string_view kSkippedCommands[] = {"REM",     "TITLE", "PERFORMER", "SONGWRITER",
+                                                 "CATALOG", "ISRC",  "FLAGS",     "CDTEXTFILE"};
+
+std::string upper(std::string_view word) {
+  std::string text(word);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// Splits a line into words; a quoted word may hold blanks. Nothing for an unclosed quote.
+std::optional<std::vector<std::string>> words_of(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (line[at] == ' ' || line[at] == '\t' || line[at] == '\r') {
+      ++at;
+    } else if (line[at] == '"') {
+      const std::size_t close = line.find('"', at + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      words.emplace_back(line.substr(at + 1, close - at - 1));
+      at = close + 1;
+    } else {
+      const std::size_t end = line.find_first_of(" \t\r", at);
+      words.emplace_back(line.substr(at, end == std::string_view::npos ? end : end - at));
+      at = end == std::string_view::npos ? line.size() : end;
+    }
+  }
+  return words;
+}
+
+std::optional<unsigned> number_of(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "mm:ss:ff" as frames.
+std::optional<std::uint32_t> msf_frames(std::string_view text) {
+  if (text.size() < 8 || text[text.size() - 3] != ':' || text[text.size() - 6] != ':') {
+    return std::nullopt;
+  }
+  const auto minutes = number_of(text.substr(0, text.size() - 6));
+  const auto seconds = number_of(text.substr(text.size() - 5, 2));
+  const auto frames = number_of(text.substr(text.size() - 2, 2));
+  if (!minutes || !seconds || !frames || *minutes > 999 || *seconds >= 60 || *frames >= 75) {
+    return std::nullopt;
+  }
+  return (*minutes * 60 + *seconds) * 75 + *frames;
+}
+
+std::optional<TrackMode> mode_of(std::string_view word) {
+  const std::string mode = upper(word);
+  if (mode == "AUDIO") return TrackMode::Audio;
+  if (mode == "MODE1/2048") return TrackMode::Mode1Cooked;
+  if (mode == "MODE1/2352") return TrackMode::Mode1Raw;
+  return std::nullopt;
+}
+
+class Parser {
+ public:
+  std::optional<CueError> line(std::size_t number, const std::vector<std::string>& words);
+  std::optional<CueError> finish(std::size_t number);
+  CueSheet take() { return std::move(sheet_); }
+
+ private:
+  CueError error(std::size_t number, std::string message) { return {number, std::move(message)}; }
+
+  CueSheet sheet_;
+  bool track_has_index_ = true;
+  unsigned last_track_ = 0;
+};
+
+std::optional<CueError> Parser::line(std::size_t number, const std::vector<std::string>& words) {
+  if (words.empty()) return std::nullopt;
+  const std::string command = upper(words[0]);
+  for (const std::string_view skipped : kSkippedCommands) {
+    if (command == skipped) return std::nullopt;
+  }
+  if (command == "FILE") {
+    if (words.size() != 3 || upper(words[2]) != "BINARY" || words[1].empty()) {
+      return error(number, "only FILE \"NAME\" BINARY is supported");
+    }
+    if (!track_has_index_) return error(number, "a track has no INDEX 01");
+    sheet_.files.push_back({words[1], {}});
+    return std::nullopt;
+  }
+  if (command == "TRACK") {
+    if (sheet_.files.empty()) return error(number, "TRACK before FILE");
+    if (!track_has_index_) return error(number, "a track has no INDEX 01");
+    const auto track = words.size() == 3 ? number_of(words[1]) : std::nullopt;
+    const auto mode = words.size() == 3 ? mode_of(words[2]) : std::nullopt;
+    if (!track || *track < 1 || *track > 99) return error(number, "bad track number");
+    if (*track != last_track_ + 1 && last_track_ != 0) {
+      return error(number, "track numbers must follow each other");
+    }
+    if (!mode) return error(number, "track mode must be AUDIO, MODE1/2048 or MODE1/2352");
+    last_track_ = *track;
+    sheet_.files.back().tracks.push_back({static_cast<std::uint8_t>(*track), *mode, 0});
+    track_has_index_ = false;
+    return std::nullopt;
+  }
+  if (command == "INDEX") {
+    if (sheet_.files.empty() || sheet_.files.back().tracks.empty()) {
+      return error(number, "INDEX outside a track");
+    }
+    const auto index = words.size() == 3 ? number_of(words[1]) : std::nullopt;
+    const auto frames = words.size() == 3 ? msf_frames(words[2]) : std::nullopt;
+    if (!index || !frames) return error(number, "bad INDEX");
+    if (*index != 1) return std::nullopt;
+    if (track_has_index_) return error(number, "second INDEX 01");
+    std::vector<CueTrack>& tracks = sheet_.files.back().tracks;
+    if (tracks.size() > 1 && *frames <= tracks[tracks.size() - 2].index01) {
+      return error(number, "tracks must start one after another");
+    }
+    tracks.back().index01 = *frames;
+    track_has_index_ = true;
+    return std::nullopt;
+  }
+  if (command == "PREGAP" || command == "POSTGAP") {
+    return error(number, "gaps that are not in the file are not supported");
+  }
+  return error(number, "unknown command " + words[0]);
+}
+
+std::optional<CueError> Parser::finish(std::size_t number) {
+  if (!track_has_index_) return error(number, "a track has no INDEX 01");
+  if (last_track_ == 0) return error(number, "the sheet has no track");
+  for (const CueFile& file : sheet_.files) {
+    if (file.tracks.empty()) return error(number, "FILE " + file.name + " has no track");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint32_t sector_size_of(TrackMode mode) {
+  return mode == TrackMode::Mode1Cooked ? 2048 : 2352;
+}
+
+std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text) {
+  Parser parser;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const auto words = words_of(line);
+    if (!words) return CueError{number, "unclosed quote"};
+    if (auto failure = parser.line(number, *words)) return *failure;
+  }
+  if (auto failure = parser.finish(number)) return *failure;
+  return parser.take();
+}
+
+}  // namespace grelm::platform

@@ -1,0 +1,45 @@
+// CUE sheets of CUE/BIN discs: which BIN files make the disc, and for each track its number,
+// its sector form and where it starts in its file. Only what an emulated drive plays is taken:
+// FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01; INDEX 00 and the
+// descriptive commands (REM, TITLE, PERFORMER, SONGWRITER, CATALOG, ISRC, FLAGS) are skipped.
+#ifndef PLATFORM_CUE_SHEET_H
+#define PLATFORM_CUE_SHEET_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace grelm::platform {
+
+enum class TrackMode { Audio, Mode1Cooked, Mode1Raw };  // AUDIO, MODE1/2048, MODE1/2352
+
+std::uint32_t sector_size_of(TrackMode mode);
+
+struct CueTrack {
+  std::uint8_t number = 0;  // 1 to 99, ascending
+  TrackMode mode = TrackMode::Audio;
+  std::uint32_t index01 = 0;  // frames from the start of its file
+};
+
+struct CueFile {
+  std::string name;  // as the sheet writes it, relative to the sheet's folder
+  std::vector<CueTrack> tracks;
+};
+
+struct CueSheet {
+  std::vector<CueFile> files;
+};
+
+struct CueError {
+  std::size_t line = 0;
+  std::string message;
+};
+
+// The sheet, or where and why it cannot be played.
+std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text);
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_CUE_SHEET_H

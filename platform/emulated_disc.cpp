@@ -1,0 +1,246 @@
+// Emulated discs from CUE/BIN files.
+#include "platform/emulated_disc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "grelmcore/common/byte_order.h"
+
+namespace grelm::platform {
+namespace {
+
+constexpr std::uint32_t kRawSectorSize = 2352;
+constexpr std::uint32_t kUserDataSize = 2048;
+constexpr std::uint32_t kRawUserDataOffset = 16;  // after sync and header
+constexpr std::size_t kInquirySize = 36;
+constexpr std::uint8_t kLeadOutTrack = 0xAA;
+constexpr std::uint8_t kReadCdUserData = 0x10;
+constexpr std::uint8_t kAudioControl = 0x10;  // ADR 1, two-channel audio
+constexpr std::uint8_t kDataControl = 0x14;   // ADR 1, data track
+
+bool read_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n =
+        ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<EmulatedDisc>, std::string> EmulatedDisc::load(
+    const std::filesystem::path& cue_path) {
+  std::ifstream in(cue_path, std::ios::binary);
+  if (!in) return "cannot read " + cue_path.string();
+  std::ostringstream text;
+  text << in.rdbuf();
+  auto parsed = parse_cue_sheet(text.str());
+  if (auto* error = std::get_if<CueError>(&parsed)) {
+    return cue_path.string() + ":" + std::to_string(error->line) + ": " + error->message;
+  }
+  const CueSheet& sheet = std::get<CueSheet>(parsed);
+
+  std::unique_ptr<EmulatedDisc> disc(new EmulatedDisc());
+  std::uint32_t file_start = 0;
+  for (const CueFile& file : sheet.files) {
+    const std::filesystem::path name(file.name);
+    // A sheet names files beside it; a name that climbs out or is absolute is refused.
+    if (name.is_absolute() || name.lexically_normal().string().starts_with("..")) {
+      return cue_path.string() + ": the file " + file.name + " is not beside the sheet";
+    }
+    const std::filesystem::path bin = cue_path.parent_path() / name;
+    UniqueFd fd(::open(bin.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      return "cannot read " + bin.string();
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    std::uint64_t offset = 0;
+    std::uint32_t frames_in_file = 0;
+    for (std::size_t k = 0; k < file.tracks.size(); ++k) {
+      const CueTrack& track = file.tracks[k];
+      const std::uint32_t sector = sector_size_of(track.mode);
+      if (k == 0) {
+        offset = std::uint64_t{track.index01} * sector;
+        frames_in_file = track.index01;
+      }
+      std::uint64_t end = size;
+      if (k + 1 < file.tracks.size()) {
+        end = offset + std::uint64_t{file.tracks[k + 1].index01 - track.index01} * sector;
+      }
+      if (end > size || end < offset || (end - offset) % sector != 0) {
+        return bin.string() + ": track " + std::to_string(track.number) +
+               " does not end on a whole sector of its file";
+      }
+      const auto length = static_cast<std::uint32_t>((end - offset) / sector);
+      disc->tracks_.push_back({track.number, track.mode, file_start + frames_in_file, length,
+                               disc->files_.size(), offset});
+      frames_in_file += length;
+      offset = end;
+    }
+    disc->files_.push_back(std::move(fd));
+    file_start += frames_in_file;
+  }
+  disc->lead_out_ = file_start;
+  return disc;
+}
+
+ScsiAddress EmulatedDisc::address_of(DriveLetter letter) {
+  // Eight targets with eight LUNs each on port 0 hold every letter.
+  return {0, static_cast<std::uint8_t>(letter.index() % 8),
+          static_cast<std::uint8_t>(letter.index() / 8)};
+}
+
+const DiscTrack* EmulatedDisc::track_of(std::uint32_t lba) const {
+  for (const DiscTrack& track : tracks_) {
+    if (lba >= track.start && lba - track.start < track.length) return &track;
+  }
+  return nullptr;
+}
+
+bool EmulatedDisc::read_file(const DiscTrack& track, std::uint64_t offset,
+                             std::span<std::uint8_t> out) const {
+  return read_fully(files_[track.file].get(), track.offset + offset, out);
+}
+
+bool EmulatedDisc::read_user_data(std::uint32_t lba, std::uint8_t* out) const {
+  const DiscTrack* track = track_of(lba);
+  if (track == nullptr || track->mode == TrackMode::Audio) return false;
+  const std::uint64_t sector = lba - track->start;
+  if (track->mode == TrackMode::Mode1Cooked) {
+    return read_file(*track, sector * kUserDataSize, {out, kUserDataSize});
+  }
+  return read_file(*track, sector * kRawSectorSize + kRawUserDataOffset, {out, kUserDataSize});
+}
+
+ScsiOutcome EmulatedDisc::execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+                                  std::span<std::uint8_t> data, unsigned) {
+  if (cdb.empty() || (direction == DataDirection::Out)) return ScsiOutcome::Failed;
+  switch (cdb[0]) {
+    case 0x00:  // TEST UNIT READY
+      return ScsiOutcome::Done;
+    case 0x12:
+      return inquiry(data);
+    case 0x43:
+      return read_toc(cdb, data);
+    case 0xBE:
+      return read_cd(cdb, data);
+    default:
+      return ScsiOutcome::Failed;
+  }
+}
+
+ScsiOutcome EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
+  std::uint8_t answer[kInquirySize] = {};
+  answer[0] = 0x05;  // CD-ROM device
+  answer[1] = 0x80;  // removable medium
+  answer[2] = 0x05;
+  answer[3] = 0x02;
+  answer[4] = kInquirySize - 5;
+  std::memcpy(answer + 8, kVendor, 8);
+  std::memcpy(answer + 16, kProduct, 16);
+  std::memcpy(answer + 32, kRevision, 4);
+  std::fill(data.begin(), data.end(), 0);
+  std::memcpy(data.data(), answer, std::min(data.size(), kInquirySize));
+  return ScsiOutcome::Done;
+}
+
+ScsiOutcome EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb,
+                                   std::span<std::uint8_t> data) const {
+  if (cdb.size() < 10 || (cdb[2] & 0x0F) != 0) return ScsiOutcome::Failed;
+  const bool msf = (cdb[1] & 0x02) != 0;
+  const std::uint8_t from_track = cdb[6];
+  const std::size_t allocation = std::min<std::size_t>(load_be16(cdb.data() + 7), data.size());
+
+  std::vector<std::uint8_t> answer(4);
+  auto add = [&](std::uint8_t number, std::uint8_t control, std::uint32_t lba) {
+    std::uint8_t descriptor[8] = {0, control, number, 0, 0, 0, 0, 0};
+    if (msf) {
+      const std::uint32_t frames = lba + 150;
+      descriptor[5] = static_cast<std::uint8_t>(frames / 4500);
+      descriptor[6] = static_cast<std::uint8_t>(frames / 75 % 60);
+      descriptor[7] = static_cast<std::uint8_t>(frames % 75);
+    } else {
+      store_be32(descriptor + 4, lba);
+    }
+    answer.insert(answer.end(), descriptor, descriptor + 8);
+  };
+  for (const DiscTrack& track : tracks_) {
+    if (track.number >= from_track) {
+      add(track.number, track.mode == TrackMode::Audio ? kAudioControl : kDataControl, track.start);
+    }
+  }
+  add(kLeadOutTrack, tracks_.back().mode == TrackMode::Audio ? kAudioControl : kDataControl,
+      lead_out_);
+  const auto length = static_cast<std::uint16_t>(answer.size() - 2);
+  answer[0] = static_cast<std::uint8_t>(length >> 8);
+  answer[1] = static_cast<std::uint8_t>(length);
+  answer[2] = tracks_.front().number;
+  answer[3] = tracks_.back().number;
+  std::memcpy(data.data(), answer.data(), std::min(allocation, answer.size()));
+  return ScsiOutcome::Done;
+}
+
+ScsiOutcome EmulatedDisc::read_cd(std::span<const std::uint8_t> cdb,
+                                  std::span<std::uint8_t> data) const {
+  if (cdb.size() < 12 || cdb[9] != kReadCdUserData) return ScsiOutcome::Failed;
+  const std::uint32_t first = load_be32(cdb.data() + 2);
+  // The transfer length is 24 bits.
+  const std::uint32_t count = load_be32(cdb.data() + 5) & 0xFFFFFF;
+  std::size_t at = 0;
+  for (std::uint32_t lba = first; lba - first < count; ++lba) {
+    const DiscTrack* track = track_of(lba);
+    if (track == nullptr) return ScsiOutcome::Failed;
+    // User data only: the whole frame of an audio sector, 2,048 bytes of a data sector.
+    const std::size_t size = track->mode == TrackMode::Audio ? kRawSectorSize : kUserDataSize;
+    if (at + size > data.size()) return ScsiOutcome::Failed;
+    const bool read = track->mode == TrackMode::Audio
+                          ? read_file(*track, std::uint64_t{lba - track->start} * kRawSectorSize,
+                                      data.subspan(at, size))
+                          : read_user_data(lba, data.data() + at);
+    if (!read) return ScsiOutcome::Failed;
+    at += size;
+  }
+  return ScsiOutcome::Done;
+}
+
+std::ptrdiff_t EmulatedDisc::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  std::uint8_t sector[kUserDataSize];
+  while (done < out.size()) {
+    const std::uint64_t position = offset + done;
+    if (position / kUserDataSize > UINT32_MAX) break;
+    const auto lba = static_cast<std::uint32_t>(position / kUserDataSize);
+    const DiscTrack* track = track_of(lba);
+    if (track != nullptr && track->mode == TrackMode::Mode1Cooked) {
+      // Cooked sectors lie one after another in the file: one read for the rest of the track.
+      const std::uint64_t track_end = std::uint64_t{track->start + track->length} * kUserDataSize;
+      const auto taken = static_cast<std::size_t>(
+          std::min<std::uint64_t>(out.size() - done, track_end - position));
+      if (!read_file(*track, position - std::uint64_t{track->start} * kUserDataSize,
+                     out.subspan(done, taken))) {
+        break;
+      }
+      done += taken;
+      continue;
+    }
+    if (!read_user_data(lba, sector)) break;
+    const std::size_t within = position % kUserDataSize;
+    const std::size_t taken = std::min(out.size() - done, kUserDataSize - within);
+    std::memcpy(out.data() + done, sector + within, taken);
+    done += taken;
+  }
+  return static_cast<std::ptrdiff_t>(done);
+}
+
+}  // namespace grelm::platform

@@ -1,0 +1,70 @@
+// An emulated CD-ROM drive holding a CUE/BIN disc: the tracks of the sheet laid one after
+// another from LBA 0 in file order, answering the SCSI commands a CD-ROM drive answers (INQUIRY,
+// READ TOC format 0, READ CD) and reads of its data track's 2,048-byte sectors.
+#ifndef PLATFORM_EMULATED_DISC_H
+#define PLATFORM_EMULATED_DISC_H
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/cue_sheet.h"
+#include "platform/drive_volume.h"
+#include "platform/scsi_device.h"
+#include "platform/unique_fd.h"
+
+namespace grelm::platform {
+
+struct DiscTrack {
+  std::uint8_t number = 0;
+  TrackMode mode = TrackMode::Audio;
+  std::uint32_t start = 0;   // LBA
+  std::uint32_t length = 0;  // frames
+  std::size_t file = 0;      // index into the disc's files
+  std::uint64_t offset = 0;  // byte offset of the track's first sector in its file
+};
+
+class EmulatedDisc : public ScsiDevice, public DriveVolume {
+ public:
+  inline static constexpr char kVendor[] = "GRELM   ";
+  inline static constexpr char kProduct[] = "EMULATED CD-ROM ";
+  inline static constexpr char kRevision[] = "1.00";
+
+  // Opens the sheet and its BIN files; the reason in words when that fails.
+  static std::variant<std::unique_ptr<EmulatedDisc>, std::string> load(
+      const std::filesystem::path& cue_path);
+
+  const std::vector<DiscTrack>& tracks() const { return tracks_; }
+  std::uint32_t lead_out() const { return lead_out_; }
+  // Where the drive of `letter` sits: port 0, target and LUN from the letter.
+  static ScsiAddress address_of(DriveLetter letter);
+  void set_letter(DriveLetter letter) { address_ = address_of(letter); }
+
+  ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+                      std::span<std::uint8_t> data, unsigned timeout_seconds) override;
+  std::optional<ScsiAddress> address() override { return address_; }
+  std::ptrdiff_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
+
+ private:
+  EmulatedDisc() = default;
+  const DiscTrack* track_of(std::uint32_t lba) const;
+  bool read_file(const DiscTrack& track, std::uint64_t offset, std::span<std::uint8_t> out) const;
+  ScsiOutcome inquiry(std::span<std::uint8_t> data) const;
+  ScsiOutcome read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const;
+  ScsiOutcome read_cd(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const;
+  // The 2,048 user bytes of a data sector.
+  bool read_user_data(std::uint32_t lba, std::uint8_t* out) const;
+
+  std::vector<UniqueFd> files_;
+  std::vector<DiscTrack> tracks_;
+  std::uint32_t lead_out_ = 0;
+  ScsiAddress address_;
+};
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_EMULATED_DISC_H

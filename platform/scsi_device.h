@@ -1,0 +1,49 @@
+// SCSI pass-through to the CD-ROM drive of a drive letter, as IOCTL_SCSI_PASS_THROUGH_DIRECT and
+// IOCTL_SCSI_GET_ADDRESS on "\\.\E:" give it: one command with its data, and the drive's SCSI
+// address. Physical drives (cdrom:/dev/srN) answer through SG_IO, emulated ones (emulated:CUE)
+// from their files; callers never see which.
+#ifndef PLATFORM_SCSI_DEVICE_H
+#define PLATFORM_SCSI_DEVICE_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/drive_letter.h"
+
+namespace grelm::platform {
+
+enum class DataDirection { None, In, Out };
+
+// How a command ended, in the terms of the system errors that pass-through callers act on.
+enum class ScsiOutcome {
+  Done,           // the request was carried out (the SCSI status is the caller's business)
+  MediaChanged,   // ERROR_MEDIA_CHANGED: the disc was changed since the device was opened
+  InvalidHandle,  // ERROR_INVALID_HANDLE: the device is gone
+  Failed,         // any other error
+};
+
+// IOCTL_SCSI_GET_ADDRESS: the path ID is not used by anyone.
+struct ScsiAddress {
+  std::uint8_t port = 0;
+  std::uint8_t target = 0;
+  std::uint8_t lun = 0;
+};
+
+class ScsiDevice {
+ public:
+  virtual ~ScsiDevice() = default;
+
+  virtual ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+                              std::span<std::uint8_t> data, unsigned timeout_seconds) = 0;
+  virtual std::optional<ScsiAddress> address() = 0;
+};
+
+// CreateFile("\\.\E:"): the device of a CD-ROM letter; nothing for other letters or when it
+// cannot be opened. `writable` asks for read and write access, which emulated discs refuse.
+std::unique_ptr<ScsiDevice> open_scsi_device(DriveLetter letter, bool writable);
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_SCSI_DEVICE_H

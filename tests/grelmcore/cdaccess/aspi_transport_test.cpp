@@ -1,0 +1,66 @@
+// The ASPI transport over the test module: it is preferred to pass-through, its requests end
+// pending and are waited for, and a request still pending after the wait keeps its own block
+// and data until the module completes it, while the caller's buffer stays untouched.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "grelmcore/cdaccess/cd_commands.h"
+#include "grelmcore/grelmcore.h"
+#include "platform/system_root.h"
+#include "tests/grelmcore/cdaccess/cd_fixture.h"
+
+namespace grelm::cd {
+namespace {
+
+using platform::testing::disc_byte;
+
+class AspiTransport : public testing::CdFixture {
+ protected:
+  void SetUp() override {
+    attach('E', {{"AUDIO", 40}, {"AUDIO", 20}, {"AUDIO", 10}});
+    const auto system = platform::system_root() / "WINDOWS" / "SYSTEM";
+    std::filesystem::create_directories(system);
+    std::filesystem::copy_file(GRELM_TEST_ASPI_MODULE, system / "libwnaspi32.so");
+    restart();
+  }
+  void TearDown() override { CdLayer::instance().set_pending_wait_ms(CdLayer::kPendingWaitMs); }
+};
+
+TEST_F(AspiTransport, IsBoundAndReadsTheDisc) {
+  ASSERT_EQ(CdLayer::instance().transport(), Transport::Aspi);
+  EXPECT_EQ(CdLayer::instance().pass_through(), nullptr);
+  TocRecord toc{};
+  DriveDescriptor drive{};
+  drive.target = 'E' - 'A';
+  ASSERT_EQ(gm_toc(&drive, &toc), 1);
+  EXPECT_EQ(toc.last, 3);
+  EXPECT_EQ(toc.entries[2].start, 60u);
+  const int handle = open_drive(target_of(drive));
+  ASSERT_TRUE(read_frames(handle, 38, 4));
+  EXPECT_EQ(transfer_buffer().data[3 * 2352 + 9], disc_byte(41, 9));
+}
+
+TEST_F(AspiTransport, APendingRequestKeepsItsOwnBuffersAfterTheWait) {
+  DriveDescriptor drive{};
+  drive.target = 'E' - 'A';
+  const int handle = open_drive(target_of(drive));
+  ASSERT_NE(handle, 0);
+  ::setenv("GRELM_TEST_ASPI_DELAY_MS", "300", 1);
+  CdLayer::instance().set_pending_wait_ms(50);
+  std::fill_n(transfer_buffer().data, kTransferCapacity, 0xA5);
+  EXPECT_FALSE(read_frames(handle, 0, 32));
+  EXPECT_EQ(CdLayer::instance().failure_code(), failure::kRequestFailed);
+  EXPECT_EQ(CdLayer::instance().failed_status(), aspi_status::kPending);
+  // The module completes later, into its own copy.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(transfer_buffer().data[100], 0xA5);
+  ::setenv("GRELM_TEST_ASPI_DELAY_MS", "1", 1);
+  CdLayer::instance().set_pending_wait_ms(CdLayer::kPendingWaitMs);
+  ASSERT_TRUE(read_frames(handle, 0, 32));
+  EXPECT_EQ(transfer_buffer().data[100], disc_byte(0, 100));
+  EXPECT_EQ(CdLayer::instance().abandoned_requests(), 0u);
+}
+
+}  // namespace
+}  // namespace grelm::cd

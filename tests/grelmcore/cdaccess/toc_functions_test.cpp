@@ -1,0 +1,87 @@
+// gm_toc_drive, gm_toc and gm_get_phy_cdrom over emulated discs and fake drives.
+#include <cstring>
+
+#include "grelmcore/cdaccess/cd_commands.h"
+#include "grelmcore/grelmcore.h"
+#include "platform/virtual_drive_letters.h"
+#include "tests/grelmcore/cdaccess/cd_fixture.h"
+#include "tests/grelmcore/drives/fake_driver.h"
+
+namespace grelm::cd {
+namespace {
+
+class TocFunctions : public testing::CdFixture {};
+
+TEST_F(TocFunctions, TocOfAnEmulatedDiscLetter) {
+  attach('E', {{"AUDIO", 40}, {"AUDIO", 33}, {"MODE1/2048", 20}});
+  restart();
+  TocRecord toc{};
+  ASSERT_EQ(gm_toc_drive('E', &toc), 1);
+  EXPECT_EQ(toc.first, 1);
+  EXPECT_EQ(toc.last, 3);
+  EXPECT_EQ(toc.entries[1].start, 40u);
+  EXPECT_EQ(toc.entries[1].length, 33u);
+  EXPECT_EQ(toc.entries[1].start_msf, gm_lba_msf(190));
+  EXPECT_EQ(toc.entries[2].control, 0x14);
+  EXPECT_EQ(toc.entries[2].length, 20u);
+  // The drive was closed again: another reader can open it.
+  DriveDescriptor drive{};
+  drive.target = 'E' - 'A';
+  EXPECT_NE(open_drive(target_of(drive)), 0);
+}
+
+TEST_F(TocFunctions, LettersThatAreNoCdromHaveNoToc) {
+  restart();
+  TocRecord toc{};
+  EXPECT_EQ(gm_toc_drive('C', &toc), 0);
+  EXPECT_EQ(gm_toc_drive('Q', &toc), 0);
+  EXPECT_EQ(gm_toc_drive('e', &toc), 0);
+}
+
+TEST_F(TocFunctions, ATocOfAHundredTracksIsRefused) {
+  std::map<char, testing::FakeDevice::Script> fakes;
+  fakes['E'].address = {0, 4, 0};
+  fakes['E'].answer = [](std::span<const std::uint8_t>, std::span<std::uint8_t> data) {
+    data[2] = 1;
+    data[3] = 100;
+    return platform::ScsiOutcome::Done;
+  };
+  restart_with_fakes(fakes);
+  DriveDescriptor drive{};
+  drive.target = 4;
+  TocRecord toc{};
+  EXPECT_EQ(gm_toc(&drive, &toc), 0);
+  // And the drive is closed again.
+  EXPECT_FALSE(CdLayer::instance().slots().slot_of({0, 4, 0}));
+}
+
+TEST_F(TocFunctions, AVirtualDriveWithoutAnAudioImageHasNoToc) {
+  restart();
+  ASSERT_TRUE(platform::publish_virtual_drive(*platform::DriveLetter::from_char('G'),
+                                              folder() / "mounts" / "G"));
+  drives::testing::FakeDriver driver(platform::PlatformId::WindowsNt);
+  driver.add_virtual_drive('G');
+  TocRecord toc{};
+  EXPECT_EQ(gm_toc_drive('G', &toc), 0);
+  driver.set_image_type('G', drives::testing::kDataImage);
+  EXPECT_EQ(gm_toc_drive('G', &toc), 0);
+  // 0x22014 was asked both times, after the class query.
+  EXPECT_EQ(driver.requests(0x22014).size(), 2u);
+}
+
+TEST_F(TocFunctions, DriveListNamesOnlyTheDrivesWithLetters) {
+  attach('F', {{"AUDIO", 4}});
+  attach('H', {{"AUDIO", 4}});
+  restart();
+  DriveList list{};
+  list.drives[0].letter = 0;
+  ASSERT_EQ(gm_get_phy_cdrom(&list), 1);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.drives[0].letter, 'F');
+  EXPECT_EQ(list.drives[1].letter, 'H');
+  EXPECT_STREQ(list.drives[0].identification, "GRELM   , EMULATED CD-ROM  v1.00 (0:5:0)");
+  EXPECT_EQ(list.drives[1].target, 7);
+}
+
+}  // namespace
+}  // namespace grelm::cd

@@ -1,0 +1,170 @@
+// Mirroring emulated discs into images: the disc classes, the blocks and progress calls, the
+// stops and failures, and the images' sectors against the disc files.
+#include <vector>
+
+#include "grelmcore/grelmcore.h"
+#include "grelmcore/image/block_reader.h"
+#include "grelmcore/image/format.h"
+#include "tests/grelmcore/cdaccess/cd_fixture.h"
+
+namespace grelm::mirror {
+namespace {
+
+using platform::testing::disc_byte;
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> g_calls;
+std::uint32_t g_stop_at = UINT32_MAX;
+
+std::int32_t record_progress(std::uint32_t done, std::uint32_t total) {
+  g_calls.emplace_back(done, total);
+  return done == g_stop_at ? 0 : 1;
+}
+
+class MirrorTest : public cd::testing::CdFixture {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    g_stop_at = UINT32_MAX;
+  }
+  std::string image() const { return (folder() / "disc.gmd").string(); }
+  std::int32_t mirror(char letter, GmProgressProc progress = record_progress, int compress = 1) {
+    return gm_mirror_drive(letter, image().c_str(), "Title", nullptr, nullptr, progress, compress);
+  }
+  // Checks every byte of every block against the disc's sectors.
+  void expect_sectors(std::uint32_t sectors, std::size_t sector_size) {
+    image::BlockReader reader;
+    ASSERT_TRUE(reader.open(image().c_str()));
+    const std::size_t block_size = sector_size * image::kSectorsPerBlock;
+    for (std::uint32_t block = 0; block * 32 < sectors; ++block) {
+      const auto bytes = reader.load(block, block_size);
+      ASSERT_TRUE(bytes) << block;
+      ASSERT_EQ(bytes->size(), std::min<std::size_t>(32, sectors - block * 32) * sector_size);
+      for (std::size_t i = 0; i < bytes->size(); ++i) {
+        ASSERT_EQ((*bytes)[i], disc_byte(static_cast<std::uint32_t>(block * 32 + i / sector_size),
+                                         i % sector_size))
+            << "block " << block << " byte " << i;
+      }
+    }
+    EXPECT_EQ(reader.index_entry((sectors + 31) / 32), 0u);
+  }
+};
+
+struct ClassCase {
+  std::uint8_t first, last;
+  std::int32_t format;
+};
+
+class DiscClasses : public ::testing::TestWithParam<ClassCase> {};
+
+TEST_P(DiscClasses, FollowTheTrackNumbersOnly) {
+  TocRecord toc{};
+  toc.first = GetParam().first;
+  toc.last = GetParam().last;
+  EXPECT_EQ(gm_format(&toc), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toc, DiscClasses,
+                         ::testing::Values(ClassCase{1, 1, 1}, ClassCase{1, 2, 2},
+                                           ClassCase{1, 3, 0}, ClassCase{1, 12, 0},
+                                           ClassCase{2, 2, 0}, ClassCase{2, 3, 0},
+                                           ClassCase{0, 1, 0}));
+
+TEST_F(MirrorTest, AudioDiscOfSixtyFourFramesIsTwoBlocks) {
+  attach('E', {{"AUDIO", 30}, {"AUDIO", 20}, {"AUDIO", 14}});
+  restart();
+  ASSERT_EQ(mirror('E'), 1);
+  EXPECT_EQ(g_calls, (decltype(g_calls){{0, 64}, {32, 64}}));
+  ImageInfo info{};
+  ASSERT_EQ(gm_info(image().c_str(), &info), 1);
+  EXPECT_EQ(info.format, 0);
+  EXPECT_EQ(info.toc.last, 3);
+  EXPECT_EQ(info.toc.entries[2].start, 50u);
+  expect_sectors(64, 2352);
+}
+
+TEST_F(MirrorTest, SixtyFiveFramesMakeALastBlockOfOneFrame) {
+  attach('E', {{"AUDIO", 30}, {"AUDIO", 20}, {"AUDIO", 15}});
+  restart();
+  ASSERT_EQ(mirror('E', record_progress, 0), 1);
+  EXPECT_EQ(g_calls, (decltype(g_calls){{0, 65}, {32, 65}, {64, 65}}));
+  expect_sectors(65, 2352);
+}
+
+TEST_F(MirrorTest, AStopAtTheLastBlockFailsTheMirror) {
+  attach('E', {{"AUDIO", 30}, {"AUDIO", 20}, {"AUDIO", 15}});
+  restart();
+  g_stop_at = 64;
+  EXPECT_EQ(mirror('E'), 0);
+  EXPECT_EQ(g_calls.size(), 3u);
+  // The drive is free for the next job.
+  g_stop_at = UINT32_MAX;
+  EXPECT_EQ(mirror('E', nullptr), 1);
+}
+
+TEST_F(MirrorTest, DataDiscSectorsComeFromTheVolume) {
+  attach('F', {{"MODE1/2048", 70}});
+  restart();
+  ASSERT_EQ(mirror('F'), 1);
+  EXPECT_EQ(g_calls.size(), 3u);
+  ImageInfo info{};
+  ASSERT_EQ(gm_info(image().c_str(), &info), 1);
+  EXPECT_EQ(info.format, 1);
+  expect_sectors(70, 2048);
+}
+
+TEST_F(MirrorTest, AnUnreadableFrameFailsTheMirror) {
+  std::map<char, cd::testing::FakeDevice::Script> fakes;
+  fakes['E'].address = {0, 4, 0};
+  fakes['E'].answer = [](std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) {
+    if (cdb[0] == 0x43) {
+      const std::uint8_t toc[] = {0, 34,   1, 3,  0, 0x10, 1,    0,  0, 0,    0, 0,
+                                  0, 0x10, 2, 0,  0, 0,    0,    10, 0, 0x10, 3, 0,
+                                  0, 0,    0, 20, 0, 0x10, 0xAA, 0,  0, 0,    0, 40};
+      std::copy(std::begin(toc), std::end(toc), data.begin());
+      return platform::ScsiOutcome::Done;
+    }
+    // The second block cannot be read.
+    return cdb[5] == 32 ? platform::ScsiOutcome::Failed : platform::ScsiOutcome::Done;
+  };
+  restart_with_fakes(fakes);
+  DriveDescriptor drive{};
+  drive.target = 4;
+  drive.letter = 'E';
+  EXPECT_EQ(gm_mirror(&drive, image().c_str(), nullptr, nullptr, nullptr, record_progress, 0), 0);
+  EXPECT_EQ(g_calls.size(), 2u);
+}
+
+TEST_F(MirrorTest, ALeadOutOfZeroGivesAnImageWithoutBlocks) {
+  std::map<char, cd::testing::FakeDevice::Script> fakes;
+  fakes['E'].address = {0, 4, 0};
+  fakes['E'].answer = [](std::span<const std::uint8_t>, std::span<std::uint8_t> data) {
+    const std::uint8_t toc[] = {0, 26, 2, 3, 0, 0x10, 2, 0, 0, 0, 0, 0, 0, 0x10, 3, 0, 0, 0, 0, 10};
+    std::copy(std::begin(toc), std::end(toc), data.begin());
+    return platform::ScsiOutcome::Done;
+  };
+  restart_with_fakes(fakes);
+  DriveDescriptor drive{};
+  drive.target = 4;
+  EXPECT_EQ(gm_mirror(&drive, image().c_str(), nullptr, nullptr, nullptr, record_progress, 0), 1);
+  EXPECT_TRUE(g_calls.empty());
+  image::BlockReader reader;
+  ASSERT_TRUE(reader.open(image().c_str()));
+  EXPECT_EQ(reader.index_entry(0), 0u);
+}
+
+TEST_F(MirrorTest, AShortWriteFailsTheMirror) {
+  attach('E', {{"AUDIO", 30}, {"AUDIO", 20}, {"AUDIO", 14}});
+  attach('F', {{"MODE1/2048", 70}});
+  restart();
+  EXPECT_EQ(gm_mirror_drive('E', "/dev/full", nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(gm_mirror_drive('F', "/dev/full", nullptr, nullptr, nullptr, nullptr, 0), 0);
+}
+
+TEST_F(MirrorTest, ALetterWithoutDiscCreatesNoFile) {
+  restart();
+  EXPECT_EQ(mirror('E'), 0);
+  EXPECT_FALSE(std::filesystem::exists(image()));
+}
+
+}  // namespace
+}  // namespace grelm::mirror

@@ -1,0 +1,65 @@
+// The CUE sheet parser: what it takes and what it refuses, with the line of the fault.
+#include "platform/cue_sheet.h"
+
+#include <gtest/gtest.h>
+
+namespace grelm::platform {
+namespace {
+
+TEST(CueSheet, ReadsFilesTracksModesAndStarts) {
+  const auto parsed = parse_cue_sheet(
+      "REM made by a test\r\n"
+      "FILE \"first disc.bin\" BINARY\n"
+      "  TRACK 01 MODE1/2352\n"
+      "    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n"
+      "    INDEX 00 00:10:00\n"
+      "    INDEX 01 00:12:05\n"
+      "FILE \"b.bin\" BINARY\n"
+      "  track 03 audio\n"
+      "    FLAGS DCP\n"
+      "    INDEX 01 00:00:00\n");
+  const auto* sheet = std::get_if<CueSheet>(&parsed);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->files.size(), 2u);
+  EXPECT_EQ(sheet->files[0].name, "first disc.bin");
+  ASSERT_EQ(sheet->files[0].tracks.size(), 2u);
+  EXPECT_EQ(sheet->files[0].tracks[0].mode, TrackMode::Mode1Raw);
+  EXPECT_EQ(sheet->files[0].tracks[1].index01, 12u * 75 + 5);
+  EXPECT_EQ(sheet->files[1].tracks[0].number, 3);
+  EXPECT_EQ(sheet->files[1].tracks[0].mode, TrackMode::Audio);
+}
+
+struct BadSheet {
+  const char* text;
+  std::size_t line;
+};
+
+class CueSheetRefuses : public ::testing::TestWithParam<BadSheet> {};
+
+TEST_P(CueSheetRefuses, TellsTheLine) {
+  const auto parsed = parse_cue_sheet(GetParam().text);
+  const auto* error = std::get_if<CueError>(&parsed);
+  ASSERT_NE(error, nullptr) << GetParam().text;
+  EXPECT_EQ(error->line, GetParam().line) << error->message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CueSheetRefuses,
+    ::testing::Values(BadSheet{"", 0}, BadSheet{"TRACK 01 AUDIO\n", 1},
+                      BadSheet{"FILE \"a.bin\" WAVE\n", 1}, BadSheet{"FILE \"a.bin BINARY\n", 1},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 MODE2/2352\n", 2},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nTRACK 02 AUDIO\n", 3},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:60:00\n", 3},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                               "TRACK 03 AUDIO\n",
+                               4},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:01:00\n"
+                               "TRACK 02 AUDIO\nINDEX 01 00:00:10\n",
+                               5},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nPREGAP 00:02:00\n", 3},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 100 AUDIO\n", 2},
+                      BadSheet{"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\n", 2}));
+
+}  // namespace
+}  // namespace grelm::platform

@@ -1,0 +1,110 @@
+// Emulated CUE/BIN discs answer INQUIRY, READ TOC and READ CD as a drive would, and their
+// volume holds the data track's user data.
+#include "platform/emulated_disc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <variant>
+
+#include "tests/platform/disc_files.h"
+#include "tests/platform/temp_folder.h"
+
+namespace grelm::platform {
+namespace {
+
+using testing::disc_byte;
+
+class EmulatedDiscTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<EmulatedDisc> load(const std::vector<testing::TrackSpec>& tracks) {
+    auto loaded = EmulatedDisc::load(testing::write_disc(temp_.path(), "disc", tracks));
+    auto* disc = std::get_if<std::unique_ptr<EmulatedDisc>>(&loaded);
+    if (disc == nullptr) {
+      ADD_FAILURE() << std::get<std::string>(loaded);
+      return nullptr;
+    }
+    return std::move(*disc);
+  }
+  testing::TempFolder temp_;
+};
+
+TEST_F(EmulatedDiscTest, TableOfContentsListsTracksAndLeadOut) {
+  auto disc = load({{"MODE1/2048", 20}, {"AUDIO", 33}, {"AUDIO", 10}});
+  ASSERT_TRUE(disc);
+  const std::array<std::uint8_t, 10> cdb = {0x43, 0, 0, 0, 0, 0, 0, 0x03, 0x24, 0};
+  std::array<std::uint8_t, 804> raw{};
+  ASSERT_EQ(disc->execute(cdb, DataDirection::In, raw, 5), ScsiOutcome::Done);
+  EXPECT_EQ((raw[0] << 8) | raw[1], 2 + 8 * 4);
+  EXPECT_EQ(raw[2], 1);
+  EXPECT_EQ(raw[3], 3);
+  const std::uint8_t expected[4][3] = {
+      {0x14, 1, 0}, {0x10, 2, 20}, {0x10, 3, 53}, {0x10, 0xAA, 63}};
+  for (int d = 0; d < 4; ++d) {
+    const std::uint8_t* descriptor = raw.data() + 4 + 8 * d;
+    EXPECT_EQ(descriptor[1], expected[d][0]) << d;
+    EXPECT_EQ(descriptor[2], expected[d][1]) << d;
+    EXPECT_EQ(descriptor[7], expected[d][2]) << d;
+  }
+}
+
+TEST_F(EmulatedDiscTest, ReadCdGivesAudioFramesAndUserDataOfRawDataSectors) {
+  auto disc = load({{"MODE1/2352", 4}, {"AUDIO", 8}});
+  ASSERT_TRUE(disc);
+  std::vector<std::uint8_t> data(3 * 2352);
+  const std::array<std::uint8_t, 12> audio = {0xBE, 0, 0, 0, 0, 5, 0, 0, 3, 0x10, 0, 0};
+  ASSERT_EQ(disc->execute(audio, DataDirection::In, data, 5), ScsiOutcome::Done);
+  for (std::size_t i = 0; i < data.size(); i += 997) {
+    EXPECT_EQ(data[i], disc_byte(static_cast<std::uint32_t>(5 + i / 2352), i % 2352)) << i;
+  }
+  const std::array<std::uint8_t, 12> user = {0xBE, 0, 0, 0, 0, 1, 0, 0, 2, 0x10, 0, 0};
+  ASSERT_EQ(disc->execute(user, DataDirection::In, data, 5), ScsiOutcome::Done);
+  EXPECT_EQ(data[0], disc_byte(1, 0));
+  EXPECT_EQ(data[2048 + 100], disc_byte(2, 100));
+}
+
+TEST_F(EmulatedDiscTest, ReadsPastTheLeadOutFail) {
+  auto disc = load({{"AUDIO", 8}});
+  ASSERT_TRUE(disc);
+  std::vector<std::uint8_t> data(2 * 2352);
+  const std::array<std::uint8_t, 12> cdb = {0xBE, 0, 0, 0, 0, 7, 0, 0, 2, 0x10, 0, 0};
+  EXPECT_EQ(disc->execute(cdb, DataDirection::In, data, 5), ScsiOutcome::Failed);
+}
+
+TEST_F(EmulatedDiscTest, VolumeHoldsTheDataTrackOnly) {
+  auto disc = load({{"MODE1/2048", 3}, {"AUDIO", 2}});
+  ASSERT_TRUE(disc);
+  std::vector<std::uint8_t> data(4 * 2048);
+  EXPECT_EQ(disc->read_at(1000, data), 3 * 2048 - 1000);
+  EXPECT_EQ(data[0], disc_byte(0, 1000));
+  EXPECT_EQ(data[2048], disc_byte(1, 1000));
+}
+
+TEST_F(EmulatedDiscTest, InquiryNamesAnEmulatedCdrom) {
+  auto disc = load({{"AUDIO", 1}});
+  ASSERT_TRUE(disc);
+  std::array<std::uint8_t, 100> data{};
+  data.fill(0xEE);
+  const std::array<std::uint8_t, 6> cdb = {0x12, 0, 0, 0, 100, 0};
+  ASSERT_EQ(disc->execute(cdb, DataDirection::In, data, 2), ScsiOutcome::Done);
+  EXPECT_EQ(data[0], 5);
+  EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 16), EmulatedDisc::kVendor);
+  EXPECT_EQ(data[60], 0);
+}
+
+TEST_F(EmulatedDiscTest, RefusesBinFilesOutsideTheSheetsFolder) {
+  std::ofstream(temp_.path() / "bad.cue")
+      << "FILE \"../x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+  auto loaded = EmulatedDisc::load(temp_.path() / "bad.cue");
+  ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+}
+
+TEST_F(EmulatedDiscTest, RefusesTracksThatEndInsideASector) {
+  testing::write_disc(temp_.path(), "odd", {{"AUDIO", 2}});
+  std::ofstream(temp_.path() / "odd.bin", std::ios::app) << "x";
+  auto loaded = EmulatedDisc::load(temp_.path() / "odd.cue");
+  ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+}
+
+}  // namespace
+}  // namespace grelm::platform

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# End to end over emulated discs made here: audio tracks synthesised with sox, a data track made
+# by xorriso. grelm attaches them to letters; its table of contents must agree with cd-info, a
+# mirrored disc must hold the BIN's frames or the ISO's sectors, and ripped MP3s must decode with
+# mpg123 to audio of each track's length that sounds like it, with the frame headers asked for;
+# a two-track disc is mirrored from the host's CD file system mount of its drive.
+# Usage: disc_commands_test.sh BUILD_DIR   (GRELM_PLATFORM=nt)
+set -euo pipefail
+build=$1
+grelm=$build/bin/grelm
+correlate=$build/bin/pcm_correlation
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export GRELM_SYSROOT=$work/sysroot
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# raw FILE FRAMES SYNTH...: FRAMES whole CD frames of sox's synthesised sound.
+raw() {
+  sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$1" synth "${@:3}"
+  truncate -s $(($2 * 2352)) "$1"
+}
+# Three tracks: 3 s of a tone, 188 frames of a sweep, 100 frames of noise.
+raw t1.raw 225 3 sine 440
+raw t2.raw 188 3 sine 300-900
+raw t3.raw 100 2 pinknoise
+cat t1.raw t2.raw t3.raw > audio.bin
+cat > audio.cue <<CUE
+FILE "audio.bin" BINARY
+  TRACK 01 AUDIO
+    INDEX 01 00:00:00
+  TRACK 02 AUDIO
+    INDEX 01 00:03:00
+  TRACK 03 AUDIO
+    INDEX 01 00:05:38
+CUE
+mkdir -p tree/sub
+seq 1 20000 > tree/numbers.txt
+head -c 300000 /dev/urandom > tree/sub/random.bin
+xorriso -as mkisofs -quiet -R -J -o data.bin tree 2> /dev/null
+cat > data.cue <<CUE
+FILE "data.bin" BINARY
+  TRACK 01 MODE1/2048
+    INDEX 01 00:00:00
+CUE
+# The same sectors as raw 2,352-byte sectors (sync, header and error codes left zero).
+sectors=$(($(stat -c %s data.bin) / 2048))
+for ((i = 0; i < sectors; i++)); do
+  head -c 16 /dev/zero
+  dd if=data.bin bs=2048 skip=$i count=1 status=none
+  head -c 288 /dev/zero
+done > raw.bin
+cat > raw.cue <<CUE
+FILE "raw.bin" BINARY
+  TRACK 01 MODE1/2352
+    INDEX 01 00:00:00
+CUE
+
+"$grelm" attach E audio.cue > /dev/null
+"$grelm" attach F data.cue > /dev/null
+"$grelm" attach H raw.cue > /dev/null
+"$grelm" attach G missing.cue 2> err.txt && fail "attach of a missing sheet succeeded"
+grep -q "cannot play" err.txt || fail "attach of a missing sheet said: $(cat err.txt)"
+
+# The table of contents agrees with cd-info's reading of the same sheet (whose lead-out of a
+# MODE1/2048 track it takes as counted in raw sectors, so only the raw data disc is compared).
+for disc in E:audio H:raw; do
+  letter=${disc%%:*}
+  ours=$("$grelm" toc "$letter" | awk 'NR > 2 { print $1, $3, $4 }')
+  theirs=$(cd-info --no-device-info --no-cddb --cue-file "${disc#*:}.cue" 2>/dev/null |
+    awk '/^ *[0-9]+: [0-9:]+ +[0-9]+ +(audio|data)/ { sub(":", "", $1); print $1, $3 + 0 }
+         /leadout/ { print "end", $3 + 0 }' |
+    awk '$1 == "end" { if (n) print prev, $2 - start; exit }
+         { if (n) print prev, $2 - start; prev = $1 " " $2; start = $2; n++ }')
+  [ "$ours" = "$theirs" ] || fail "toc of $letter: ours
+$ours
+cd-info's
+$theirs"
+done
+
+# A mirrored audio disc holds the BIN's frames, a mirrored data disc the ISO's sectors.
+"$grelm" mirror E audio.gmd --compress > /dev/null
+"$grelm" unpack audio.gmd audio.out > /dev/null
+cmp audio.bin audio.out || fail "mirrored audio frames differ from the BIN"
+"$grelm" mirror F data.gmd --title Data > /dev/null
+"$grelm" unpack data.gmd data.out > /dev/null
+cmp data.bin data.out || fail "mirrored data sectors differ from the ISO"
+"$grelm" mirror H raw.gmd > /dev/null
+"$grelm" unpack raw.gmd raw.out > /dev/null
+cmp data.bin raw.out || fail "mirrored raw data sectors differ from the ISO"
+"$grelm" rip F mp3 2> err.txt && fail "ripping a data disc succeeded"
+# pack of an audio sheet makes the same frames and table of contents as a mirror.
+"$grelm" pack audio.cue packed.gmd > /dev/null
+"$grelm" unpack packed.gmd packed.out > /dev/null
+cmp audio.bin packed.out || fail "packed audio frames differ from the BIN"
+[ "$("$grelm" info packed.gmd | sed -n '/Track/,$p')" = "$("$grelm" info audio.gmd | sed -n '/Track/,$p')" ] ||
+  fail "packed and mirrored tables of contents differ"
+"$grelm" pack raw.cue raw-packed.gmd 2> /dev/null && fail "pack of a data sheet succeeded"
+
+# Ripped tracks decode to audio of their length that matches the source.
+mkdir mp3
+"$grelm" rip E mp3 --playlist --bitrate 192 --mode stereo > /dev/null
+[ "$(wc -l < mp3/Winamp.m3u)" -eq 7 ] || fail "playlist: $(cat mp3/Winamp.m3u)"
+grep -qx "#EXTINF:2,Unknown - Track 2" mp3/Winamp.m3u || fail "playlist entry of track 2"
+grep -qx "$work/mp3/2.mp3" mp3/Winamp.m3u || fail "playlist path of track 2"
+frames=(225 188 100)
+for t in 1 2 3; do
+  mpg123 -q -s "mp3/$t.mp3" > "decoded$t.raw"
+  read -r likeness samples < <("$correlate" "t$t.raw" "decoded$t.raw")
+  want=$((frames[t - 1] * 588))
+  [ "$samples" -ge "$want" ] && [ "$samples" -le $((want + 3 * 1152)) ] ||
+    fail "track $t decodes to $samples samples, the track has $want"
+  awk -v c="$likeness" 'BEGIN { exit !(c > 0.9) }' || fail "track $t correlation $likeness"
+  # Frame header: 192 kbit/s (index 11), 44,100 Hz, stereo, original bit set.
+  header=$(od -An -tx1 -N4 "mp3/$t.mp3" | tr -d ' \n')
+  [ "${header:0:4}" = fffb ] || fail "track $t is no MPEG-1 layer III stream: $header"
+  [ $((0x${header:4:1})) -eq 11 ] || fail "track $t bit rate index: $header"
+  [ $((0x${header:6:2} >> 6)) -eq 0 ] || fail "track $t channel mode: $header"
+  [ $((0x${header:6:2} & 4)) -eq 4 ] || fail "track $t original bit: $header"
+done
+
+# Mono at 64 kbit/s, track 3 only: one file, joint of both channels.
+mkdir mono
+"$grelm" rip E mono --tracks 3 --bitrate 64 --mode mono > /dev/null
+[ "$(ls mono)" = 3.mp3 ] || fail "tracks 3 gave $(ls mono)"
+header=$(od -An -tx1 -N4 mono/3.mp3 | tr -d ' \n')
+[ $((0x${header:6:2} >> 6)) -eq 3 ] || fail "mono channel mode: $header"
+"$grelm" rip E mono --bitrate 100 2> /dev/null && fail "bit rate 100 accepted"
+
+# A two-track disc is mirrored as a new ISO 9660 image of the files that the I/O supervisor
+# host's mount of the emulated drive shows.
+mkdir -p vtree/MPEGAV
+head -c 200000 /dev/urandom > vtree/MPEGAV/AVSEQ01.DAT
+echo "video disc" > vtree/README.TXT
+xorriso -as mkisofs -quiet -R -J -o vdata.bin vtree 2> /dev/null
+head -c $((50 * 2352)) /dev/zero > vaudio.bin
+cat > video.cue <<CUE
+FILE "vdata.bin" BINARY
+  TRACK 01 MODE1/2048
+    INDEX 01 00:00:00
+FILE "vaudio.bin" BINARY
+  TRACK 02 AUDIO
+    INDEX 01 00:00:00
+CUE
+# The letter is attached while the host runs, and its mount goes again when it is detached.
+"$build/bin/grelm-ios" 2> ios.log &
+ios=$!
+"$grelm" attach V video.cue > /dev/null
+for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && break; sleep 0.1; done
+mirrored=0
+"$grelm" mirror V video.gmd > /dev/null || mirrored=1
+"$grelm" detach V > /dev/null
+for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] || break; sleep 0.1; done
+detached=0
+[ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && detached=1
+kill "$ios"
+wait "$ios" || true
+[ "$mirrored" -eq 0 ] || fail "mirror of the video disc"
+[ "$detached" -eq 0 ] || fail "the detached letter's files are still shown"
+"$grelm" info video.gmd | grep -q "^Format: *Video" || fail "video image format"
+"$grelm" unpack video.gmd video.iso > /dev/null
+[ "$(bsdtar -xOf video.iso README.TXT)" = "video disc" ] || fail "README.TXT of the video image"
+bsdtar -xOf video.iso MPEGAV/AVSEQ01.DAT | cmp - vtree/MPEGAV/AVSEQ01.DAT ||
+  fail "AVSEQ01.DAT of the video image"
+
+"$grelm" detach E > /dev/null
+"$grelm" toc E 2> /dev/null && fail "toc of a detached letter succeeded"
+echo "disc commands: all checks passed"

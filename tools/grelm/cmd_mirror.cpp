@@ -1,0 +1,55 @@
+// grelm mirror LETTER IMAGE: copies the disc in a CD-ROM drive into an image, as audio frames,
+// data sectors or (two-track discs) a new ISO 9660 image of its files. A failed or stopped
+// mirror removes the partial image.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "grelmcore/grelmcore.h"
+#include "tools/grelm/args.h"
+#include "tools/grelm/commands.h"
+#include "tools/grelm/diagnostics.h"
+#include "tools/grelm/disc_toc.h"
+#include "tools/grelm/drive_args.h"
+#include "tools/grelm/files.h"
+#include "tools/grelm/password.h"
+#include "tools/grelm/progress.h"
+
+namespace grelm::cli {
+namespace {
+
+constexpr Option kOptions[] = {
+    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}};
+constexpr const char* kFormatNames[] = {"audio", "data", "video"};
+
+}  // namespace
+
+int run_mirror(std::span<char* const> words) {
+  const Args args(words, kOptions, 2);
+  const std::int32_t letter = parse_drive_letter(args.operand(0));
+  const char* image_path = args.operand(1);
+  const auto toc = read_disc_toc(letter);
+  if (!toc) return kExitFailure;
+  std::optional<std::string> password;
+  if (args.has("password")) {
+    password = read_password(PasswordUse::NewImage);
+    if (!password) return kExitFailure;
+  }
+  if (!check_writable(image_path)) return kExitFailure;
+  ProgressBar bar("mirroring");
+  if (gm_mirror_drive(letter, image_path, args.value("title"), args.value("maker"),
+                      password ? password->c_str() : nullptr, bar.callback(),
+                      args.has("compress") ? 1 : 0) == 0) {
+    bar.end_line();
+    print_error("mirroring %c: failed: the disc could not be read or the image not written",
+                letter);
+    remove_incomplete(image_path);
+    return kExitFailure;
+  }
+  bar.complete();
+  std::printf("Mirrored the %s disc in %c: to %s\n", kFormatNames[gm_format(&*toc)], letter,
+              image_path);
+  return kExitOk;
+}
+
+}  // namespace grelm::cli

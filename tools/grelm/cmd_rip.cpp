@@ -1,0 +1,142 @@
+// grelm rip LETTER OUTDIR: encodes the tracks of the audio disc in a CD-ROM drive to MP3 files
+// named by track number ("1.mp3", "2.mp3", ...) and, with --playlist, lists them in
+// "Winamp.m3u". Ripping stops at the first track that fails; the playlist keeps the tracks
+// done before it.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "grelmcore/grelmcore.h"
+#include "tools/grelm/args.h"
+#include "tools/grelm/commands.h"
+#include "tools/grelm/diagnostics.h"
+#include "tools/grelm/disc_toc.h"
+#include "tools/grelm/drive_args.h"
+#include "tools/grelm/progress.h"
+
+namespace grelm::cli {
+namespace {
+
+constexpr Option kOptions[] = {
+    {"tracks", true}, {"bitrate", true}, {"mode", true}, {"version", true}, {"playlist", false}};
+constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
+constexpr char kPlaylistName[] = "Winamp.m3u";
+constexpr std::uint32_t kFramesPerSecond = 75;
+
+std::int32_t bitrate_index(const char* text) {
+  if (text == nullptr) return 8;
+  const std::int32_t kbps = parse_count(text);
+  const auto found = std::find(std::begin(kBitrates), std::end(kBitrates), kbps);
+  if (found == std::end(kBitrates)) {
+    throw UsageError(
+        "--bitrate takes 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, "
+        "256 or 320");
+  }
+  return static_cast<std::int32_t>(found - std::begin(kBitrates));
+}
+
+std::int32_t mode_index(const char* text) {
+  if (text == nullptr) return 1;
+  for (std::int32_t i = 0; i < 4; ++i) {
+    if (std::strcmp(text, kModes[i]) == 0) return i;
+  }
+  throw UsageError("--mode takes stereo, joint, ms (joint with mid/side forced) or mono");
+}
+
+std::int32_t version_index(const char* text) {
+  if (text == nullptr || std::strcmp(text, "1") == 0) return 0;
+  if (std::strcmp(text, "2") == 0) return 1;
+  throw UsageError("--version takes 1 (MPEG I) or 2 (MPEG II)");
+}
+
+// Track positions from 0, ascending, from "1,3"; every track when none are given.
+std::vector<std::uint8_t> chosen_tracks(const char* text, const TocRecord& toc) {
+  std::vector<std::uint8_t> positions;
+  if (text == nullptr) {
+    for (std::uint8_t i = 0; i < toc.last; ++i) positions.push_back(i);
+    return positions;
+  }
+  std::string list = text;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    const std::int32_t number = parse_count(list.substr(at, comma - at).c_str());
+    if (number < 1 || number > toc.last) {
+      throw UsageError("track " + std::to_string(number) + " is not on the disc (1 to " +
+                       std::to_string(toc.last) + ")");
+    }
+    positions.push_back(static_cast<std::uint8_t>(number - 1));
+    at = comma + 1;
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+}  // namespace
+
+int run_rip(std::span<char* const> words) {
+  const Args args(words, kOptions, 2);
+  const std::int32_t letter = parse_drive_letter(args.operand(0));
+  std::error_code error;
+  // The playlist names every file by its full path.
+  const std::filesystem::path folder = std::filesystem::absolute(args.operand(1), error);
+  const EncoderSettings settings{version_index(args.value("version")),
+                                 bitrate_index(args.value("bitrate")),
+                                 mode_index(args.value("mode"))};
+  const auto toc = read_disc_toc(letter);
+  if (!toc) return kExitFailure;
+  if (gm_format(&*toc) != 0) {
+    print_error("%c: holds no audio CD", letter);
+    return kExitFailure;
+  }
+  const std::vector<std::uint8_t> positions = chosen_tracks(args.value("tracks"), *toc);
+  if (!std::filesystem::is_directory(folder, error)) {
+    print_error("%s is not a folder", folder.c_str());
+    return kExitFailure;
+  }
+
+  std::FILE* playlist = nullptr;
+  if (args.has("playlist")) {
+    playlist = std::fopen((folder / kPlaylistName).c_str(), "w");
+    if (playlist == nullptr) {
+      print_error("cannot write %s: %s; ripping without a playlist",
+                  (folder / kPlaylistName).c_str(), errno_text("unknown error"));
+    } else {
+      std::fprintf(playlist, "#EXTM3U\n");
+    }
+  }
+  int status = kExitOk;
+  for (std::size_t p = 0; p < positions.size(); ++p) {
+    const std::uint8_t k = positions[p];
+    const TocEntry& track = toc->entries[k];
+    const std::string path = (folder / (std::to_string(k + 1) + ".mp3")).string();
+    const std::string label =
+        "track " + std::to_string(p + 1) + " of " + std::to_string(positions.size());
+    ProgressBar bar(label.c_str());
+    if (gm_ripper_drive(letter, track.start, track.length, path.c_str(), bar.callback(),
+                        &settings) == 0) {
+      bar.end_line();
+      print_error("ripping track %d of %c: to %s failed", k + 1, letter, path.c_str());
+      status = kExitFailure;
+      break;
+    }
+    bar.complete();
+    std::printf("Ripped track %d to %s\n", k + 1, path.c_str());
+    if (playlist != nullptr) {
+      std::fprintf(playlist, "#EXTINF:%d,%s - %s\n%s\n",
+                   static_cast<int>(track.length / kFramesPerSecond), "Unknown",
+                   ("Track " + std::to_string(k + 1)).c_str(), path.c_str());
+    }
+  }
+  if (playlist != nullptr && std::fclose(playlist) != 0) {
+    print_error("writing %s failed", (folder / kPlaylistName).c_str());
+    status = kExitFailure;
+  }
+  return status;
+}
+
+}  // namespace grelm::cli

@@ -1,0 +1,38 @@
+// grelm toc LETTER: the table of contents of the disc in a CD-ROM drive.
+#include <cstdio>
+
+#include "tools/grelm/args.h"
+#include "tools/grelm/commands.h"
+#include "tools/grelm/diagnostics.h"
+#include "tools/grelm/disc_toc.h"
+#include "tools/grelm/drive_args.h"
+
+namespace grelm::cli {
+namespace {
+
+constexpr const char* kFormatNames[] = {"Audio", "Data", "Video"};
+constexpr std::uint8_t kDataTrackBit = 0x04;
+
+}  // namespace
+
+int run_toc(std::span<char* const> words) {
+  const Args args(words, {}, 1);
+  const std::int32_t letter = parse_drive_letter(args.operand(0));
+  const auto toc = read_disc_toc(letter);
+  if (!toc) return kExitFailure;
+  std::printf("Tracks %u to %u, %s disc\n", toc->first, toc->last, kFormatNames[gm_format(&*toc)]);
+  std::printf("Track  Type   Start   Length  Start time  Length\n");
+  for (std::uint8_t i = 0; i < toc->last; ++i) {
+    const TocEntry& entry = toc->entries[i];
+    const auto minutes = [](std::uint32_t msf) { return msf & 0xFF; };
+    const auto seconds = [](std::uint32_t msf) { return (msf >> 8) & 0xFF; };
+    const auto frames = [](std::uint32_t msf) { return (msf >> 16) & 0xFF; };
+    std::printf("%5u  %-5s %7u %8u  %02u:%02u:%02u    %02u:%02u\n", toc->first + i,
+                (entry.control & kDataTrackBit) != 0 ? "data" : "audio", entry.start, entry.length,
+                minutes(entry.start_msf), seconds(entry.start_msf), frames(entry.start_msf),
+                minutes(entry.length_msf), seconds(entry.length_msf));
+  }
+  return kExitOk;
+}
+
+}  // namespace grelm::cli

@@ -1,0 +1,15 @@
+// grelm pack DISC.cue IMAGE: an audio image of a CUE/BIN disc, its frames and table of contents
+// taken as a drive would give them.
+#pragma once
+
+#include "grelmcore/image/format.h"
+
+namespace grelm::cli {
+
+// Whether the source operand names a CUE sheet.
+bool is_cue_sheet(const char* path);
+// Writes the image with `header` (the type and table of contents are set here); false after a
+// message on failure.
+bool pack_cue_disc(const char* cue_path, image::ImageHeader header, const char* image_path);
+
+}  // namespace grelm::cli
