@@ -11,6 +11,7 @@ packages=(
   lzop
   libfuse3-dev fuse3
   genisoimage xorriso libarchive-tools time bc
+  qt6-base-dev libasound2-dev xvfb xauth xdotool x11-apps
   libmp3lame-dev sox mpg123 libcdio-utils lame
 )
 

@@ -86,3 +86,13 @@ show ls -l "$mount_point"
 echo
 echo "Drive $letter: is mounted at $mount_point; the host keeps running."
 echo "Stop it with: pkill -f '$grelm_ios'"
+
+# The desktop program, offering the sample image for its library; only with a display, so a run
+# without one (CI) does not wait for a window nobody sees.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo
+  echo "Opening the desktop program $build/bin/grelmdesk"
+  "$build/bin/grelmdesk" "$GRELM_SYSROOT/sources.gmd"
+else
+  echo "No display: the desktop program is $build/bin/grelmdesk"
+fi

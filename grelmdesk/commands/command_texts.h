@@ -1,0 +1,31 @@
+// Each command's menu text, its status-bar prompt and its tooltip (stored as one text with a
+// line break between prompt and tooltip), and its accelerator.
+#ifndef GRELMDESK_COMMANDS_COMMAND_TEXTS_H
+#define GRELMDESK_COMMANDS_COMMAND_TEXTS_H
+
+#include <string>
+#include <vector>
+
+namespace grelmdesk {
+
+struct CommandText {
+  int id;
+  std::string menu_text;    // empty for toolbar-only commands
+  std::string prompt;       // "prompt\ntooltip"
+  std::string accelerator;  // empty for none
+};
+
+// Every command but the per-letter drive commands.
+const std::vector<CommandText>& command_texts();
+// The drive commands' texts: "Insert to Grelm CD Drive L:", and "Eject from Grelm CD Drive L:"
+// except for A, F, K, P, U and Z, which read "Eject form Grelm CD Drive L:".
+std::string insert_text(char letter);
+std::string eject_text(char letter);
+
+// The part of a prompt before the last line break, and the part after it.
+std::string prompt_of(const std::string& prompt_and_tooltip);
+std::string tooltip_of(const std::string& prompt_and_tooltip);
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_COMMANDS_COMMAND_TEXTS_H

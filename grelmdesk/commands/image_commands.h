@@ -1,0 +1,51 @@
+// The commands on categories, images and drives, carried out on the library, the two views,
+// the drives and the user's answers.
+#ifndef GRELMDESK_COMMANDS_IMAGE_COMMANDS_H
+#define GRELMDESK_COMMANDS_IMAGE_COMMANDS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grelmdesk {
+
+class CGrelmdeskView;
+class CImageLibrary;
+class CLeftView;
+class Prompts;
+class VirtualDrives;
+
+class ImageCommands {
+ public:
+  ImageCommands(CImageLibrary& library, CLeftView& tree, CGrelmdeskView& list,
+                VirtualDrives& drives, Prompts& prompts);
+
+  void new_category();
+  void delete_category();
+  void rename_category();
+  void add_image();
+  void add_dropped_files(const std::vector<std::string>& paths);
+  void offer_pending_file(const std::string& path);
+  // "InsertItemView": an image a job made joins the current category.
+  void insert_item_view(const std::string& title, const std::string& path);
+  void delete_image();
+  void insert(char letter);
+  void eject(char letter);
+  // The only selected row's image, unlocked; nothing when the user gave up or it is unusable.
+  std::optional<std::string> unlocked_selected_image();
+
+ private:
+  // gm_info, then the library and a row; "Not supprot..." with the error icon on failure.
+  void add_image_file(const std::string& path);
+  void add_to_current(const std::string& title, const std::string& path);
+
+  CImageLibrary& library_;
+  CLeftView& tree_;
+  CGrelmdeskView& list_;
+  VirtualDrives& drives_;
+  Prompts& prompts_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_COMMANDS_IMAGE_COMMANDS_H

@@ -1,0 +1,22 @@
+// The checks before an image goes into a drive or the player: the file must open, be an image,
+// and, when it is protected, be unlocked with its password.
+#ifndef GRELMDESK_COMMANDS_IMAGE_UNLOCK_H
+#define GRELMDESK_COMMANDS_IMAGE_UNLOCK_H
+
+#include <string>
+
+#include "grelmdesk/dialogs/prompts.h"
+
+namespace grelmdesk {
+
+// Asks for the password until gm_chkpwd accepts it or the user gives up; each new prompt holds
+// the text typed before. True when accepted.
+bool ask_password_until_accepted(const std::string& path, Prompts& prompts);
+
+// "File %s not found!" or "Not supprot the format of file %s!" (plain boxes) when the file is
+// unusable, then the password loop for a protected image. True when the image may be used.
+bool unlock_image(const std::string& path, Prompts& prompts);
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_COMMANDS_IMAGE_UNLOCK_H

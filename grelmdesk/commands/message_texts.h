@@ -1,0 +1,33 @@
+// The texts of the commands' message boxes; %s stands for a file path.
+#ifndef GRELMDESK_COMMANDS_MESSAGE_TEXTS_H
+#define GRELMDESK_COMMANDS_MESSAGE_TEXTS_H
+
+#include <string>
+#include <string_view>
+
+namespace grelmdesk {
+
+inline constexpr char kFileNotFound[] = "File %s not found!";
+inline constexpr char kNotSupported[] = "Not supprot the format of file %s!";
+inline constexpr char kWrongPassword[] = "The password you entered is incorrect, try again?";
+inline constexpr char kAddPendingFile[] = "Add image file %s to current category?";
+inline constexpr char kDeleteRecord[] = "Do you really want to delete the image record?";
+inline constexpr char kDeleteFile[] = "Do you want to delete the accompany image file?";
+inline constexpr char kAlreadyRunning[] = "Another instance of Grelm CD 2002 is already running!";
+inline constexpr char kDamaged[] = "Grelm CD 2002 is damaged, please install again.";
+inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
+inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
+
+// The text with its %s replaced by the path, taken as it is (never as a format).
+inline std::string with_path(std::string_view text, std::string_view path) {
+  std::string result(text);
+  const std::size_t at = result.find("%s");
+  if (at != std::string::npos) {
+    result.replace(at, 2, path);
+  }
+  return result;
+}
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_COMMANDS_MESSAGE_TEXTS_H

@@ -1,0 +1,27 @@
+// The core library's drive management calls.
+#include "grelmdesk/commands/virtual_drives.h"
+
+#include "grelmcore/grelmcore.h"
+
+namespace grelmdesk {
+
+std::vector<char> VirtualDrives::virtual_letters() {
+  std::vector<char> letters;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (is_virtual(letter)) {
+      letters.push_back(letter);
+    }
+  }
+  return letters;
+}
+
+bool CoreVirtualDrives::is_virtual(char letter) { return gm_get_type(letter) == 0; }
+bool CoreVirtualDrives::filled(char letter) { return gm_filled(letter) != 0; }
+void CoreVirtualDrives::insert(char letter, const std::string& path) {
+  gm_insert(letter, path.c_str(), 1);
+}
+void CoreVirtualDrives::eject(char letter) { gm_eject(letter); }
+int CoreVirtualDrives::maximum() { return gm_maximum(); }
+void CoreVirtualDrives::need(int count) { gm_need(count); }
+
+}  // namespace grelmdesk

@@ -1,0 +1,38 @@
+// The drive functions the commands rely on, behind one interface so tests can play the drives.
+#ifndef GRELMDESK_COMMANDS_VIRTUAL_DRIVES_H
+#define GRELMDESK_COMMANDS_VIRTUAL_DRIVES_H
+
+#include <string>
+#include <vector>
+
+namespace grelmdesk {
+
+class VirtualDrives {
+ public:
+  virtual ~VirtualDrives() = default;
+  // True exactly when the letter ('A'..'Z') is a virtual drive of this system.
+  virtual bool is_virtual(char letter) = 0;
+  virtual bool filled(char letter) = 0;
+  virtual void insert(char letter, const std::string& path) = 0;
+  virtual void eject(char letter) = 0;
+  virtual int maximum() = 0;
+  virtual void need(int count) = 0;
+
+  // The virtual drives' letters in alphabetical order.
+  std::vector<char> virtual_letters();
+};
+
+// The drives of the core library, inserting with the drive's root folder opened afterwards.
+class CoreVirtualDrives final : public VirtualDrives {
+ public:
+  bool is_virtual(char letter) override;
+  bool filled(char letter) override;
+  void insert(char letter, const std::string& path) override;
+  void eject(char letter) override;
+  int maximum() override;
+  void need(int count) override;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_COMMANDS_VIRTUAL_DRIVES_H

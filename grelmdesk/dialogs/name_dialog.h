@@ -1,0 +1,24 @@
+// The "Enter name" dialog of New category: one field, taken as typed.
+#ifndef GRELMDESK_DIALOGS_NAME_DIALOG_H
+#define GRELMDESK_DIALOGS_NAME_DIALOG_H
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace grelmdesk {
+
+class CNameDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CNameDlg(QWidget* parent = nullptr);
+  QString name() const;
+
+ private:
+  QLineEdit* name_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_DIALOGS_NAME_DIALOG_H

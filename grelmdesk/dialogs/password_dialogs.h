@@ -1,0 +1,61 @@
+// CNewPasswordDlg asks for a new image password twice; CPasswordDlg asks for the password of a
+// protected image. Neither checks a password against an image.
+#ifndef GRELMDESK_DIALOGS_PASSWORD_DIALOGS_H
+#define GRELMDESK_DIALOGS_PASSWORD_DIALOGS_H
+
+#include <QDialog>
+#include <string>
+
+#include "grelmdesk/dialogs/password_rules.h"
+
+class QLineEdit;
+
+namespace grelmdesk {
+
+class CShadeButton;
+class Prompts;
+
+class CNewPasswordDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  CNewPasswordDlg(Prompts& prompts, QWidget* parent = nullptr);
+
+  const std::string& password() const { return rules_.password; }
+  QLineEdit* password_edit() const { return password_; }
+  QLineEdit* confirm_edit() const { return confirm_; }
+  CShadeButton* ok_button() const { return ok_; }
+
+  void accept() override;
+
+ private:
+  void entries_changed();
+
+  Prompts& prompts_;
+  NewPasswordRules rules_;
+  QLineEdit* password_;
+  QLineEdit* confirm_;
+  CShadeButton* ok_;
+};
+
+class CPasswordDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CPasswordDlg(QWidget* parent = nullptr);
+
+  // Presets the entry, as when the prompt is shown again after a wrong password.
+  void set_password(const std::string& password);
+  const std::string& password() const { return rules_.password; }
+  QLineEdit* password_edit() const { return password_; }
+  CShadeButton* ok_button() const { return ok_; }
+
+ private:
+  PasswordPromptRules rules_;
+  QLineEdit* password_;
+  CShadeButton* ok_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_DIALOGS_PASSWORD_DIALOGS_H

@@ -1,0 +1,142 @@
+// The Settings dialog's controls; its rules are SettingsRules.
+#include "grelmdesk/dialogs/settings_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "grelmdesk/commands/message_texts.h"
+#include "grelmdesk/commands/virtual_drives.h"
+#include "grelmdesk/dialogs/prompts.h"
+
+namespace grelmdesk {
+
+CSettingsDlg::CSettingsDlg(int drives_found, std::string& default_folder, VirtualDrives& drives,
+                           Prompts& prompts, QWidget* parent)
+    : QDialog(parent),
+      default_folder_(default_folder),
+      drives_(drives),
+      prompts_(prompts),
+      rules_(drives_found, default_folder, drives.maximum()),
+      number_(new QLineEdit(this)),
+      path_(new QLineEdit(this)),
+      ok_(new QPushButton(QStringLiteral("&OK"), this)) {
+  setWindowTitle(QStringLiteral("Settings"));
+  number_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), number_));
+  number_->setMaximumWidth(60);
+  auto* up = new QToolButton(this);
+  up->setArrowType(Qt::UpArrow);
+  auto* down = new QToolButton(this);
+  down->setArrowType(Qt::DownArrow);
+  for (QToolButton* arrow : {up, down}) {
+    arrow->setFixedSize(18, 12);
+    arrow->setAutoRepeat(true);
+  }
+  connect(up, &QToolButton::clicked, this, &CSettingsDlg::press_up);
+  connect(down, &QToolButton::clicked, this, &CSettingsDlg::press_down);
+  auto* arrows = new QVBoxLayout;
+  arrows->setSpacing(0);
+  arrows->addWidget(up);
+  arrows->addWidget(down);
+
+  auto* drive_group = new QGroupBox(QStringLiteral("Grelm CD Drive"), this);
+  auto* drive_layout = new QGridLayout(drive_group);
+  auto* number_row = new QHBoxLayout;
+  number_row->setSpacing(0);
+  number_row->addWidget(number_);
+  number_row->addLayout(arrows);
+  drive_layout->addLayout(number_row, 0, 0);
+  drive_layout->addWidget(new QLabel(QStringLiteral("of Grelm CD drive wanted."), drive_group), 0,
+                          1);
+  auto* note = new QLabel(
+      QStringLiteral("Maximum number of Grelm CD drive is according to your system's setting."),
+      drive_group);
+  note->setWordWrap(true);
+  drive_layout->addWidget(note, 1, 0, 1, 2);
+
+  auto* path_group = new QGroupBox(QStringLiteral("Path"), this);
+  auto* path_layout = new QHBoxLayout(path_group);
+  auto* browse = new QPushButton(QStringLiteral("&Browse..."), path_group);
+  connect(browse, &QPushButton::clicked, this, &CSettingsDlg::press_browse);
+  path_layout->addWidget(new QLabel(QStringLiteral("Default path:"), path_group));
+  path_layout->addWidget(path_, 1);
+  path_layout->addWidget(browse);
+
+  auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  ok_->setDefault(true);
+  connect(ok_, &QPushButton::clicked, this, &CSettingsDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(drive_group);
+  layout->addWidget(path_group);
+  layout->addLayout(buttons);
+  setMinimumWidth(420);
+
+  show_state();
+  for (QLineEdit* field : {number_, path_}) {
+    connect(field, &QLineEdit::textEdited, this, [this] {
+      rules_.text_changed(number_->text().toStdString());
+      ok_->setEnabled(rules_.ok_enabled());
+    });
+  }
+}
+
+void CSettingsDlg::show_state() {
+  const QSignalBlocker quiet_number(number_);
+  const QSignalBlocker quiet_path(path_);
+  number_->setText(QString::number(rules_.drives_wanted()));
+  path_->setText(QString::fromStdString(rules_.path()));
+  ok_->setEnabled(rules_.ok_enabled());
+}
+
+void CSettingsDlg::step(int direction) {
+  rules_.step(direction);
+  show_state();
+}
+
+void CSettingsDlg::press_browse() {
+  if (const std::optional<std::string> folder = prompts_.choose_folder()) {
+    rules_.folder_chosen(*folder);
+    show_state();
+  }
+}
+
+void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
+  if (number_->hasFocus() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+    step(event->key() == Qt::Key_Up ? +1 : -1);
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CSettingsDlg::accept() {
+  const std::string number_text = number_->text().toStdString();
+  if (const std::optional<std::string> error = rules_.validation_error(number_text)) {
+    prompts_.message(*error, MessageKind::Plain);
+    number_->setFocus();
+    return;
+  }
+  const SettingsRules::Outcome outcome = rules_.accept(number_text, path_->text().toStdString());
+  default_folder_ = outcome.default_folder;
+  if (outcome.ask_restart) {
+    restart_wanted_ = prompts_.message(kMustReboot, MessageKind::OkCancel);
+    drives_.need(outcome.drives_wanted);
+  }
+  QDialog::accept();
+}
+
+}  // namespace grelmdesk

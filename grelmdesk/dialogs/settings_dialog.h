@@ -1,0 +1,56 @@
+// The Settings dialog: how many virtual drives are wanted and the default folder.
+#ifndef GRELMDESK_DIALOGS_SETTINGS_DIALOG_H
+#define GRELMDESK_DIALOGS_SETTINGS_DIALOG_H
+
+#include <QDialog>
+#include <string>
+
+#include "grelmdesk/dialogs/settings_rules.h"
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace grelmdesk {
+
+class Prompts;
+class VirtualDrives;
+
+class CSettingsDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `default_folder` is the application's, changed on OK.
+  CSettingsDlg(int drives_found, std::string& default_folder, VirtualDrives& drives,
+               Prompts& prompts, QWidget* parent = nullptr);
+
+  bool restart_wanted() const { return restart_wanted_; }
+  QLineEdit* number_field() const { return number_; }
+  QLineEdit* path_field() const { return path_; }
+  QPushButton* ok_button() const { return ok_; }
+  void press_up() { step(+1); }
+  void press_down() { step(-1); }
+  void press_browse();
+
+  void accept() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void step(int direction);
+  void show_state();
+
+  std::string& default_folder_;
+  VirtualDrives& drives_;
+  Prompts& prompts_;
+  SettingsRules rules_;
+  bool restart_wanted_ = false;
+  QLineEdit* number_;
+  QLineEdit* path_;
+  QPushButton* ok_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_DIALOGS_SETTINGS_DIALOG_H

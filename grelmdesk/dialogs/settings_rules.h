@@ -1,0 +1,48 @@
+// The Settings dialog's state and rules, without windows: the up-down steps, the validation of
+// the number on OK, and what OK does with the drive count and the default folder.
+#ifndef GRELMDESK_DIALOGS_SETTINGS_RULES_H
+#define GRELMDESK_DIALOGS_SETTINGS_RULES_H
+
+#include <optional>
+#include <string>
+
+namespace grelmdesk {
+
+class SettingsRules {
+ public:
+  SettingsRules(int drives_found, const std::string& default_folder, int maximum);
+
+  int drives_wanted() const { return drives_wanted_; }
+  const std::string& path() const { return path_; }
+  int maximum() const { return maximum_; }
+  bool ok_enabled() const { return ok_enabled_; }
+
+  // A change in either field; a number typed is taken into the state, so the arrows step on
+  // from it.
+  void text_changed(const std::string& number_text);
+  // +1 for the up arrow, -1 for the down arrow; the result stays within 1..maximum.
+  void step(int direction);
+  void folder_chosen(const std::string& folder);
+
+  // The framework's validation message for the number field's text, nothing when it passes.
+  std::optional<std::string> validation_error(const std::string& number_text) const;
+
+  struct Outcome {
+    int drives_wanted;
+    std::string default_folder;  // without one trailing separator
+    bool ask_restart;            // the number differs from the count found at start
+  };
+  // For texts that passed validation.
+  Outcome accept(const std::string& number_text, const std::string& path_text) const;
+
+ private:
+  int drives_found_;
+  int drives_wanted_;
+  std::string path_;
+  int maximum_;
+  bool ok_enabled_ = false;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_DIALOGS_SETTINGS_RULES_H

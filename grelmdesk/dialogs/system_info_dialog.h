@@ -1,0 +1,23 @@
+// The system information view that stands in for "msinfo32.exe": the machine, the system and
+// the played machine's drives, in one read-only page.
+#ifndef GRELMDESK_DIALOGS_SYSTEM_INFO_DIALOG_H
+#define GRELMDESK_DIALOGS_SYSTEM_INFO_DIALOG_H
+
+#include <QDialog>
+#include <QString>
+
+namespace grelmdesk {
+
+// The report as text, one "name: value" line each.
+QString system_report();
+
+class CSystemInfoDlg final : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit CSystemInfoDlg(QWidget* parent = nullptr);
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_DIALOGS_SYSTEM_INFO_DIALOG_H

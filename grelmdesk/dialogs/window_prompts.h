@@ -1,0 +1,29 @@
+// The prompts as the user sees them: message boxes titled "Grelm CD 2002" and the program's
+// dialogs, owned by one window.
+#ifndef GRELMDESK_DIALOGS_WINDOW_PROMPTS_H
+#define GRELMDESK_DIALOGS_WINDOW_PROMPTS_H
+
+#include <QPointer>
+#include <QWidget>
+
+#include "grelmdesk/dialogs/prompts.h"
+
+namespace grelmdesk {
+
+class WindowPrompts final : public Prompts {
+ public:
+  void set_owner(QWidget* owner) { owner_ = owner; }
+
+  bool message(const std::string& text, MessageKind kind) override;
+  bool ask_password(std::string& password) override;
+  std::optional<std::string> ask_category_name() override;
+  std::optional<std::string> choose_image_file() override;
+  std::optional<std::string> choose_folder() override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_DIALOGS_WINDOW_PROMPTS_H

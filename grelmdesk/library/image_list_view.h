@@ -1,0 +1,58 @@
+// CGrelmdeskView: the image list, one row per image of the category the tree selected, shown
+// as large icons, small icons or details over one model and one selection.
+#ifndef GRELMDESK_LIBRARY_IMAGE_LIST_VIEW_H
+#define GRELMDESK_LIBRARY_IMAGE_LIST_VIEW_H
+
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "grelmdesk/library/image_library.h"
+#include "grelmdesk/library/image_list_model.h"
+
+class QItemSelectionModel;
+class QListView;
+class QStackedWidget;
+class QTreeView;
+
+namespace grelmdesk {
+
+enum ListStyle { kLargeIconStyle = 0, kSmallIconStyle = 1, kDetailsStyle = 2 };
+
+class CGrelmdeskView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  CGrelmdeskView(const std::array<int, 8>& column_widths, int list_style,
+                 QWidget* parent = nullptr);
+
+  void fill(const CImageLibrary& library, const std::string& category);
+  void add_row(const std::string& category, const std::string& title, const std::string& path);
+  void delete_row(int row);
+  int row_count() const;
+  // Selected rows in list order.
+  std::vector<int> selected_rows() const;
+  void select_row(int row);
+  const CImageItem& item(int row) const { return model_->item(row); }
+  const ImageCells& cells(int row) const { return model_->cells(row); }
+
+  void set_list_style(int style);
+  int list_style() const { return style_; }
+  std::array<int, 8> column_widths() const;
+
+ signals:
+  void selection_changed();
+  void context_menu_requested(const QPoint& global_position);
+
+ private:
+  ImageListModel* model_;
+  QStackedWidget* stack_;
+  QTreeView* details_;
+  QListView* icons_;
+  QItemSelectionModel* selection_;
+  int style_ = kDetailsStyle;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_LIBRARY_IMAGE_LIST_VIEW_H

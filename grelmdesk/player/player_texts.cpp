@@ -1,0 +1,30 @@
+// Formatting of the player's texts.
+#include "grelmdesk/player/player_texts.h"
+
+#include <array>
+#include <cstdio>
+
+namespace grelmdesk {
+
+std::string track_line(int track, std::uint32_t length_msf) {
+  const int minutes = static_cast<int>(length_msf & 0xFF);
+  const int seconds = static_cast<int>((length_msf >> 8) & 0xFF);
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "[ Track %02d ] ---- Length [ %dm : %02ds]", track,
+                minutes, seconds);
+  return text.data();
+}
+
+std::string time_text(int track, std::uint32_t elapsed_sectors) {
+  const std::uint32_t seconds = elapsed_sectors / kSectorsPerSecond;
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%02d  %02d:%02d", track, static_cast<int>(seconds / 60),
+                static_cast<int>(seconds % 60));
+  return text.data();
+}
+
+std::string not_audio_message(const std::string& path) {
+  return "File " + path + " is not an Audio CD image file!";
+}
+
+}  // namespace grelmdesk

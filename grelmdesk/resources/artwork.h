@@ -1,0 +1,30 @@
+// The program's own pictures: icon strips drawn on magenta, which is their transparent colour,
+// the splash picture and the About box's picture.
+#ifndef GRELMDESK_RESOURCES_ARTWORK_H
+#define GRELMDESK_RESOURCES_ARTWORK_H
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <vector>
+
+namespace grelmdesk {
+
+// The toolbar's 32 by 32 images in button order: Mirror disc, Mirror folder, Ripper, Insert,
+// Eject, Settings, Large Icons, Small Icons, Details, About.
+QPixmap toolbar_strip();
+// The menus' 16 by 16 images: Mirror disc, Mirror folder, Insert, Eject, Settings, About, New
+// category, Add image, Ripper, Help, Delete image, Delete category.
+QPixmap menu_strip();
+// Cuts a strip into square images, magenta (255, 0, 255) made transparent.
+std::vector<QIcon> icons_from_strip(const QPixmap& strip, int size);
+
+QIcon image_icon(int size);
+QIcon category_icon();
+QIcon application_icon();
+QPixmap splash_picture();
+QImage about_picture();  // 320 by 118
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_RESOURCES_ARTWORK_H

@@ -1,0 +1,82 @@
+// Start-up and shutdown of the desktop program.
+#include "grelmdesk/shell/grelm_app.h"
+
+#include <QApplication>
+#include <QStatusBar>
+
+#include "grelmdesk/commands/message_texts.h"
+#include "grelmdesk/commands/virtual_drives.h"
+#include "grelmdesk/dialogs/prompts.h"
+#include "grelmdesk/library/library_file.h"
+#include "grelmdesk/resources/artwork.h"
+#include "grelmdesk/shell/main_frame.h"
+#include "grelmdesk/shell/splash_window.h"
+
+namespace grelmdesk {
+
+using grelm::platform::NamedEvent;
+
+CGrelmApp::CGrelmApp(AppEnvironment environment) : environment_(std::move(environment)) {}
+
+CGrelmApp::~CGrelmApp() {
+  splash_.reset();
+  main_frame_.reset();
+}
+
+CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
+  single_instance_ = NamedEvent::create(kSingleInstanceEvent);
+  if (single_instance_->outcome() == NamedEvent::Outcome::Failed) {
+    return Start::EndedSilently;
+  }
+  if (single_instance_->outcome() == NamedEvent::Outcome::AlreadyExisted) {
+    environment_.prompts.message(kAlreadyRunning, MessageKind::Plain);
+    return Start::AlreadyRunning;
+  }
+  link_font = QApplication::font("QStatusBar");
+  link_font.setUnderline(true);
+  settings = load_profile_settings(std::filesystem::current_path().string());
+  drive_count = static_cast<int>(environment_.drives.virtual_letters().size());
+  load_library_file(environment_.library_file, library);
+  if (drive_count == 0) {
+    environment_.prompts.message(kDamaged, MessageKind::Error);
+    return Start::Damaged;
+  }
+  if (arguments.size() > 1) {
+    pending_file = arguments.at(1).toStdString();
+  }
+  main_frame_ = std::make_unique<CMainFrame>(*this);
+  main_frame_->build_main_menu_and_tray();
+  splash_ = std::make_unique<CSplashWnd>(splash_picture());
+  QObject::connect(splash_.get(), &CSplashWnd::closed, main_frame_.get(),
+                   [this] { after_splash(); });
+  splash_->start();
+  return Start::Running;
+}
+
+void CGrelmApp::after_splash() {
+  main_frame_->showMaximized();
+  main_frame_->repaint();
+  if (pending_file) {
+    const std::string file = *std::exchange(pending_file, std::nullopt);
+    main_frame_->offer_pending_file(file);
+  }
+  main_frame_->place_player(settings.player_x, settings.player_y, settings.player_visible);
+}
+
+void CGrelmApp::shutdown() {
+  if (shut_down_) {
+    return;
+  }
+  shut_down_ = true;
+  save_profile_settings(settings);
+  save_library_file(environment_.library_file, library);
+  library.clear();
+  if (single_instance_) {
+    single_instance_->close();
+  }
+  if (main_frame_) {
+    main_frame_->remove_tray_icon();
+  }
+}
+
+}  // namespace grelmdesk

@@ -1,0 +1,71 @@
+// The application object: the program's lasting state (settings, drive count, library,
+// pending file), the start-up sequence and the orderly shutdown.
+#ifndef GRELMDESK_SHELL_GRELM_APP_H
+#define GRELMDESK_SHELL_GRELM_APP_H
+
+#include <QFont>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "grelmdesk/library/image_library.h"
+#include "grelmdesk/shell/player_seam.h"
+#include "grelmdesk/shell/profile_settings.h"
+#include "platform/named_event.h"
+
+namespace grelmdesk {
+
+class CMainFrame;
+class CSplashWnd;
+class Prompts;
+class VirtualDrives;
+
+inline constexpr char kSingleInstanceEvent[] = "Ev.Grelm.CD.Single.Instance";
+
+// What the program runs against: the windows use the real ones, tests their own.
+struct AppEnvironment {
+  VirtualDrives& drives;
+  Prompts& prompts;
+  std::filesystem::path library_file;
+  std::function<void()> restart_computer;
+  PlayerFactory player_factory;  // empty until a music player is built in
+};
+
+class CGrelmApp {
+ public:
+  enum class Start { Running, EndedSilently, AlreadyRunning, Damaged };
+
+  explicit CGrelmApp(AppEnvironment environment);
+  ~CGrelmApp();
+
+  // The start-up steps in order; Running means the splash (or the main window) is up.
+  Start start(const QStringList& arguments);
+  // Writes the settings and the library, frees the library and lets go of the event. Runs once.
+  void shutdown();
+
+  AppEnvironment& environment() { return environment_; }
+  CMainFrame* main_frame() const { return main_frame_.get(); }
+  CSplashWnd* splash() const { return splash_.get(); }
+
+  ProfileSettings settings;
+  QFont link_font;
+  int drive_count = 0;
+  CImageLibrary library;
+  std::optional<std::string> pending_file;
+
+ private:
+  void after_splash();
+
+  AppEnvironment environment_;
+  std::optional<grelm::platform::NamedEvent> single_instance_;
+  std::unique_ptr<CMainFrame> main_frame_;
+  std::unique_ptr<CSplashWnd> splash_;
+  bool shut_down_ = false;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_SHELL_GRELM_APP_H

@@ -1,0 +1,14 @@
+// The help page that ships beside the program, opened through the shell.
+#ifndef GRELMDESK_SHELL_HELP_PAGE_H
+#define GRELMDESK_SHELL_HELP_PAGE_H
+
+namespace grelmdesk {
+
+inline constexpr char kHelpPageName[] = "grelmcd.html";
+
+// The result is ignored by every caller: the shell's own failure is all the user sees.
+void open_help_page();
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_SHELL_HELP_PAGE_H

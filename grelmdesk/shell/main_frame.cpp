@@ -1,0 +1,443 @@
+// The main window's parts and the dispatch of its commands.
+#include "grelmdesk/shell/main_frame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <ctime>
+
+#include "grelmdesk/commands/command_ids.h"
+#include "grelmdesk/commands/image_commands.h"
+#include "grelmdesk/commands/virtual_drives.h"
+#include "grelmdesk/controls/hyperlink.h"
+#include "grelmdesk/dialogs/about_dialog.h"
+#include "grelmdesk/dialogs/prompts.h"
+#include "grelmdesk/dialogs/settings_dialog.h"
+#include "grelmdesk/library/image_list_view.h"
+#include "grelmdesk/library/left_view.h"
+#include "grelmdesk/resources/artwork.h"
+#include "grelmdesk/shell/grelm_app.h"
+#include "grelmdesk/shell/help_page.h"
+#include "grelmdesk/shell/maker_address.h"
+
+namespace grelmdesk {
+namespace {
+
+constexpr int kTreeWidth = 136;
+constexpr int kClockMilliseconds = 1000;
+constexpr int kUpdateMilliseconds = 500;
+constexpr int kLinkPadding = 20;
+constexpr char kReady[] = "Ready";
+
+QString clock_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return QString::fromLatin1(text);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CGrelmApp& app)
+    : app_(app),
+      actions_(this, [this](int id) { run_command(id); }),
+      left_(new CLeftView(app.library)),
+      list_(new CGrelmdeskView(app.settings.column_widths, app.settings.list_style)) {
+  setWindowTitle(QString::fromLatin1(kAppTitle));
+  setWindowIcon(application_icon());
+  create_toolbar();
+  create_status_bar();
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(left_);
+  splitter->addWidget(list_);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({kTreeWidth, 800});
+  splitter->setChildrenCollapsible(false);
+  setCentralWidget(splitter);
+
+  commands_ = std::make_unique<ImageCommands>(
+      app_.library, *left_, *list_, app_.environment().drives, app_.environment().prompts);
+  if (app_.environment().player_factory) {
+    player_ = app_.environment().player_factory(this);
+  }
+  create_context_menus();
+
+  connect(left_, &CLeftView::left_view_select_changed, this, [this] {
+    list_->fill(app_.library, left_->current_category_name());
+    update_command_ui();
+  });
+  connect(left_, &CLeftView::context_menu_requested, this,
+          [this](const QPoint& at) { category_popup_->exec(at); });
+  connect(list_, &CGrelmdeskView::context_menu_requested, this, &CMainFrame::show_image_popup);
+  connect(list_, &CGrelmdeskView::selection_changed, this, &CMainFrame::update_command_ui);
+  connect(&update_timer_, &QTimer::timeout, this, &CMainFrame::update_command_ui);
+  update_timer_.start(kUpdateMilliseconds);
+  setAcceptDrops(true);
+  update_command_ui();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::create_toolbar() {
+  toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+  toolbar_->setObjectName(QStringLiteral("Toolbar"));
+  toolbar_->setIconSize(QSize(32, 32));
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  toolbar_->setMovable(true);
+  toolbar_->setFloatable(true);
+  toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
+  const int layout[] = {
+      kMirrorDisc, kMirrorFolder, kRipper,  0, kInsertButton, kEjectButton, 0, kSettings, 0,
+      kLargeIcons, kSmallIcons,   kDetails, 0, kAbout};
+  for (const int id : layout) {
+    if (id == 0) {
+      toolbar_->addSeparator();
+    } else {
+      toolbar_->addAction(actions_.action(id));
+    }
+  }
+  toolbar_insert_menu_ = new QMenu(this);
+  toolbar_eject_menu_ = new QMenu(this);
+  connect(toolbar_insert_menu_, &QMenu::aboutToShow, this,
+          [this] { fill_letter_menu(toolbar_insert_menu_, true); });
+  connect(toolbar_eject_menu_, &QMenu::aboutToShow, this,
+          [this] { fill_letter_menu(toolbar_eject_menu_, false); });
+  toolbar_button(kInsertButton)->setMenu(toolbar_insert_menu_);
+  toolbar_button(kEjectButton)->setMenu(toolbar_eject_menu_);
+  for (const int id : {kInsertButton, kEjectButton}) {
+    toolbar_button(id)->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+  // Every button as wide as the widest and as high as the highest.
+  QSize largest(48, 41);
+  for (const int id : layout) {
+    if (id != 0) {
+      largest = largest.expandedTo(toolbar_button(id)->sizeHint());
+    }
+  }
+  for (const int id : layout) {
+    if (id != 0) {
+      toolbar_button(id)->setFixedSize(largest);
+    }
+  }
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+QToolButton* CMainFrame::toolbar_button(int id) const {
+  return qobject_cast<QToolButton*>(
+      toolbar_->widgetForAction(const_cast<CommandActions&>(actions_).action(id)));
+}
+
+void CMainFrame::create_status_bar() {
+  QStatusBar* bar = statusBar();
+  bar->showMessage(QString::fromLatin1(kReady));
+  connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
+    if (message.isEmpty()) {
+      bar->showMessage(QString::fromLatin1(kReady));
+    }
+  });
+  clock_ = new QLabel(clock_text(), bar);
+  clock_->setMinimumWidth(clock_->fontMetrics().horizontalAdvance(clock_text()) + 8);
+  clock_->setAlignment(Qt::AlignCenter);
+  bar->addPermanentWidget(clock_);
+  connect(&clock_timer_, &QTimer::timeout, this, &CMainFrame::refresh_clock);
+  clock_timer_.start(kClockMilliseconds);
+
+  auto* link_pane = new QWidget(bar);
+  auto* link_layout = new QHBoxLayout(link_pane);
+  link_layout->setContentsMargins(2, 0, 2, 0);
+  link_layout->setSpacing(2);
+  auto* link_icon = new QLabel(link_pane);
+  link_icon->setPixmap(application_icon().pixmap(16, 16));
+  auto* link = new CHyperLink(QString::fromLatin1(kMakerAddress), app_.link_font, link_pane);
+  link_layout->addWidget(link_icon);
+  link_layout->addWidget(link);
+  link_pane->setFixedWidth(link->width() + kLinkPadding);
+  bar->addPermanentWidget(link_pane);
+}
+
+void CMainFrame::refresh_clock() { clock_->setText(clock_text()); }
+
+void CMainFrame::create_context_menus() {
+  category_popup_ = new QMenu(this);
+  category_popup_->addAction(actions_.action(kNewCategory));
+  category_popup_->addAction(actions_.action(kDeleteCategory));
+  category_popup_->addSeparator();
+  category_popup_->addAction(actions_.action(kRenameCategory));
+
+  image_popup_ = new QMenu(this);
+  image_popup_->addAction(actions_.variant(kAddImage, QStringLiteral("&Add image...")));
+  image_popup_->addAction(actions_.variant(kDeleteImage, QStringLiteral("&Delete image")));
+  image_popup_->addSeparator();
+  image_popup_->addAction(actions_.action(kSendToPlayer));
+  image_popup_->addSeparator();
+  image_popup_insert_ = image_popup_->addMenu(QStringLiteral("&Insert"));
+  image_popup_eject_ = image_popup_->addMenu(QStringLiteral("&Eject"));
+  for (QMenu* menu : {category_popup_, image_popup_}) {
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::update_command_ui);
+  }
+}
+
+void CMainFrame::show_image_popup(const QPoint& global_position) {
+  fill_letter_menu(image_popup_insert_, true);
+  fill_letter_menu(image_popup_eject_, false);
+  image_popup_->exec(global_position);
+}
+
+void CMainFrame::fill_letter_menu(QMenu* menu, bool insert) {
+  menu->clear();
+  for (const char letter : app_.environment().drives.virtual_letters()) {
+    menu->addAction(actions_.action(insert ? insert_command(letter) : eject_command(letter)));
+  }
+  update_command_ui();
+}
+
+void CMainFrame::build_main_menu_and_tray() {
+  QMenuBar* bar = menuBar();
+  QMenu* category = bar->addMenu(QStringLiteral("&Category"));
+  category->addAction(actions_.action(kNewCategory));
+  category->addAction(actions_.action(kDeleteCategory));
+  category->addAction(actions_.action(kRenameCategory));
+  category->addSeparator();
+  category->addAction(actions_.action(kAddImage));
+  category->addAction(actions_.action(kDeleteImage));
+  category->addSeparator();
+  category->addAction(actions_.action(kExit));
+  QMenu* mirror = bar->addMenu(QStringLiteral("&Mirror"));
+  mirror->addAction(actions_.action(kMirrorDisc));
+  mirror->addAction(actions_.action(kMirrorFolder));
+  QMenu* control = bar->addMenu(QStringLiteral("&Control"));
+  control->addAction(actions_.action(kSendToPlayer));
+  control->addSeparator();
+  insert_submenu_ = control->addMenu(QStringLiteral("&Insert"));
+  eject_submenu_ = control->addMenu(QStringLiteral("&Eject"));
+  fill_letter_menu(insert_submenu_, true);
+  fill_letter_menu(eject_submenu_, false);
+  QMenu* ripper = bar->addMenu(QStringLiteral("M&P3 Ripper"));
+  ripper->addAction(actions_.action(kRipper));
+  QMenu* view = bar->addMenu(QStringLiteral("&View"));
+  view->addAction(actions_.action(kToggleToolbar));
+  view->addAction(actions_.action(kToggleStatusBar));
+  view->addAction(actions_.action(kMusicPlayer));
+  view->addSeparator();
+  view->addAction(actions_.action(kSettings));
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  help->addAction(actions_.action(kHelp));
+  help->addSeparator();
+  help->addAction(actions_.action(kAbout));
+  for (QMenu* menu : bar->findChildren<QMenu*>()) {
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::update_command_ui);
+  }
+
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    tray_ = new QSystemTrayIcon(application_icon(), this);
+    tray_->setToolTip(QString::fromLatin1(kAppTitle));
+    tray_->show();
+  }
+  update_command_ui();
+}
+
+void CMainFrame::remove_tray_icon() {
+  if (tray_ != nullptr) {
+    tray_->hide();
+  }
+}
+
+void CMainFrame::offer_pending_file(const std::string& path) {
+  commands_->offer_pending_file(path);
+}
+
+void CMainFrame::place_player(int x, int y, bool visible) {
+  if (!player_) {
+    return;
+  }
+  player_->window()->move(x, y);
+  if (visible) {
+    player_->window()->show();
+    player_->window()->repaint();
+  }
+}
+
+CommandContext CMainFrame::command_context() {
+  CommandContext context;
+  context.current_category = left_->current_category_name();
+  context.current_is_default = !app_.library.is_not_default(context.current_category);
+  const std::vector<int> selected = list_->selected_rows();
+  context.selected_rows = static_cast<int>(selected.size());
+  if (selected.size() == 1) {
+    context.selected_format = list_->cells(selected.front())[kFormat];
+  }
+  VirtualDrives& drives = app_.environment().drives;
+  context.drive_filled = [&drives](char letter) { return drives.filled(letter); };
+  context.player_available = player_ != nullptr;
+  return context;
+}
+
+void CMainFrame::update_command_ui() {
+  const CommandContext context = command_context();
+  std::vector<char> shown_letters = app_.environment().drives.virtual_letters();
+  std::map<char, bool> filled;
+  for (const char letter : shown_letters) {
+    filled[letter] = context.drive_filled(letter);
+  }
+  CommandContext cached = context;
+  cached.drive_filled = [&filled](char letter) {
+    const auto found = filled.find(letter);
+    return found != filled.end() && found->second;
+  };
+  const int style = list_->list_style();
+  actions_.apply([&cached](int id) { return command_enabled(id, cached); },
+                 [this, style](int id) -> std::optional<bool> {
+                   switch (id) {
+                     case kToggleToolbar:
+                       return toolbar_->isVisible();
+                     case kToggleStatusBar:
+                       return statusBar()->isVisible();
+                     case kLargeIcons:
+                       return style == kLargeIconStyle;
+                     case kSmallIcons:
+                       return style == kSmallIconStyle;
+                     case kDetails:
+                       return style == kDetailsStyle;
+                     case kMusicPlayer:
+                       if (player_) {
+                         app_.settings.player_visible = player_->window()->isVisible();
+                         return app_.settings.player_visible;
+                       }
+                       return std::nullopt;
+                     default:
+                       return std::nullopt;
+                   }
+                 });
+}
+
+void CMainFrame::run_command(int id) {
+  if (const std::optional<char> letter = insert_letter(id)) {
+    commands_->insert(*letter);
+    return;
+  }
+  if (const std::optional<char> letter = eject_letter(id)) {
+    commands_->eject(*letter);
+    return;
+  }
+  switch (id) {
+    case kNewCategory:
+      commands_->new_category();
+      break;
+    case kDeleteCategory:
+      commands_->delete_category();
+      break;
+    case kRenameCategory:
+      commands_->rename_category();
+      break;
+    case kAddImage:
+      commands_->add_image();
+      break;
+    case kDeleteImage:
+      commands_->delete_image();
+      break;
+    case kInsertButton:
+    case kEjectButton:
+      toolbar_button(id)->showMenu();
+      break;
+    case kSendToPlayer:
+      if (player_) {
+        if (const std::optional<std::string> path = commands_->unlocked_selected_image()) {
+          player_->open_image(*path);
+          player_->window()->show();
+        }
+      }
+      break;
+    case kMusicPlayer:
+      if (player_) {
+        player_->refresh_controls();
+        player_->window()->show();
+      }
+      break;
+    case kSettings: {
+      CSettingsDlg dialog(app_.drive_count, app_.settings.default_folder, app_.environment().drives,
+                          app_.environment().prompts, this);
+      if (dialog.exec() == QDialog::Accepted && dialog.restart_wanted() &&
+          app_.environment().restart_computer) {
+        app_.environment().restart_computer();
+      }
+      break;
+    }
+    case kLargeIcons:
+      list_->set_list_style(kLargeIconStyle);
+      break;
+    case kSmallIcons:
+      list_->set_list_style(kSmallIconStyle);
+      break;
+    case kDetails:
+      list_->set_list_style(kDetailsStyle);
+      break;
+    case kAbout:
+      CAboutDlg(app_.link_font, this).exec();
+      break;
+    case kHelp:
+      open_help_page();
+      break;
+    case kExit:
+      close();
+      break;
+    case kToggleToolbar:
+      toolbar_->setVisible(!toolbar_->isVisible());
+      break;
+    case kToggleStatusBar:
+      statusBar()->setVisible(!statusBar()->isVisible());
+      break;
+    default:
+      break;
+  }
+  update_command_ui();
+}
+
+void CMainFrame::insert_item_view(const QString& title, const QString& path) {
+  commands_->insert_item_view(title.toStdString(), path.toStdString());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  app_.settings.column_widths = list_->column_widths();
+  app_.settings.list_style = list_->list_style();
+  if (player_) {
+    app_.settings.player_x = player_->window()->x();
+    app_.settings.player_y = player_->window()->y();
+    app_.settings.player_visible = player_->window()->isVisible();
+  }
+  update_timer_.stop();
+  app_.shutdown();
+  event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      paths.push_back(url.toLocalFile().toStdString());
+    }
+  }
+  commands_->add_dropped_files(paths);
+  event->acceptProposedAction();
+}
+
+}  // namespace grelmdesk

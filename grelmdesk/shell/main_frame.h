@@ -1,0 +1,100 @@
+// CMainFrame: the main window: toolbar, menus, status bar, the category tree and the image
+// list side by side, the notification-area icon, and the dispatch of every command.
+#ifndef GRELMDESK_SHELL_MAIN_FRAME_H
+#define GRELMDESK_SHELL_MAIN_FRAME_H
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "grelmdesk/commands/command_enabling.h"
+#include "grelmdesk/shell/command_actions.h"
+#include "grelmdesk/shell/player_seam.h"
+
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QToolBar;
+class QToolButton;
+
+namespace grelmdesk {
+
+class CGrelmApp;
+class CGrelmdeskView;
+class CLeftView;
+class ImageCommands;
+
+class CMainFrame final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit CMainFrame(CGrelmApp& app);
+  ~CMainFrame() override;
+
+  // The main menu with its Insert and Eject submenus (built once), and the tray icon.
+  void build_main_menu_and_tray();
+  void offer_pending_file(const std::string& path);
+  void place_player(int x, int y, bool visible);
+  void remove_tray_icon();
+
+  void run_command(int id);
+  // Applies the enabling rules and check marks to every action.
+  void update_command_ui();
+  CommandContext command_context();
+
+  // Empties the menu and lists the Insert (or Eject) item of each virtual drive.
+  void fill_letter_menu(QMenu* menu, bool insert);
+
+  CommandActions& actions() { return actions_; }
+  CLeftView* left_view() const { return left_; }
+  CGrelmdeskView* list_view() const { return list_; }
+  QToolBar* toolbar() const { return toolbar_; }
+  QToolButton* toolbar_button(int id) const;
+  QMenu* insert_submenu() const { return insert_submenu_; }
+  QMenu* eject_submenu() const { return eject_submenu_; }
+  QMenu* category_popup() const { return category_popup_; }
+  QMenu* image_popup() const { return image_popup_; }
+  QLabel* clock_pane() const { return clock_; }
+  ImageCommands& commands() { return *commands_; }
+
+ public slots:
+  // "InsertItemView": an image made by a job joins the current category.
+  void insert_item_view(const QString& title, const QString& path);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void create_toolbar();
+  void create_status_bar();
+  void create_context_menus();
+  void show_image_popup(const QPoint& global_position);
+  void refresh_clock();
+
+  CGrelmApp& app_;
+  CommandActions actions_;
+  CLeftView* left_;
+  CGrelmdeskView* list_;
+  std::unique_ptr<ImageCommands> commands_;
+  std::unique_ptr<PlayerWindow> player_;
+  QToolBar* toolbar_ = nullptr;
+  QMenu* toolbar_insert_menu_ = nullptr;
+  QMenu* toolbar_eject_menu_ = nullptr;
+  QMenu* insert_submenu_ = nullptr;
+  QMenu* eject_submenu_ = nullptr;
+  QMenu* category_popup_ = nullptr;
+  QMenu* image_popup_ = nullptr;
+  QMenu* image_popup_insert_ = nullptr;
+  QMenu* image_popup_eject_ = nullptr;
+  QLabel* clock_ = nullptr;
+  QSystemTrayIcon* tray_ = nullptr;
+  QTimer clock_timer_;
+  QTimer update_timer_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_SHELL_MAIN_FRAME_H

@@ -1,0 +1,19 @@
+// Program-relative paths: "category.inf" and the help page lie in the program's own folder.
+#ifndef GRELMDESK_SHELL_PROGRAM_PATH_H
+#define GRELMDESK_SHELL_PROGRAM_PATH_H
+
+#include <filesystem>
+
+namespace grelmdesk {
+
+// An absolute path is returned unchanged and an empty one stays empty; any other is taken
+// relative to the program's folder.
+std::filesystem::path program_relative(const std::filesystem::path& path);
+
+// "category.inf" in the program's folder; when that folder cannot be written (an installed
+// program), in the user's data folder instead, so the library is never lost on closing.
+std::filesystem::path library_file_path();
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_SHELL_PROGRAM_PATH_H

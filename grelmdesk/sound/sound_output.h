@@ -1,0 +1,27 @@
+// What the music player needs of an audio output: a stream of raw CD audio sectors pulled through a
+// fill callback, started, stopped, paused and resumed from the user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+namespace grelmdesk {
+
+inline constexpr std::uint32_t kCdSectorBytes = 2352;
+
+// Writes up to `sectors` raw 2,352-byte sectors to `destination` and answers how many it wrote;
+// 0 means there is no more data. Bytes past the written sectors are left alone.
+using SoundFillProc = std::uint32_t (*)(std::uint8_t* destination, std::uint32_t sectors,
+                                        void* user);
+
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  // 0 on success, a failure code when the output cannot play.
+  virtual int start(SoundFillProc fill, void* user) = 0;
+  // Returns once the fill callback is no longer running.
+  virtual void stop() = 0;
+  virtual void pause() = 0;
+  virtual void resume() = 0;
+};
+
+}  // namespace grelmdesk

@@ -1,0 +1,90 @@
+// What the desktop program's tests share: a fresh system root with the shell off, drives the
+// test plays, prompts the test answers, and real image files made from a small folder.
+#ifndef TESTS_GRELMDESK_DESK_FIXTURE_H
+#define TESTS_GRELMDESK_DESK_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "grelmdesk/commands/virtual_drives.h"
+#include "grelmdesk/dialogs/prompts.h"
+#include "tests/platform/scoped_env.h"
+#include "tests/platform/temp_folder.h"
+
+namespace grelmdesk::testing {
+
+class FakeDrives final : public VirtualDrives {
+ public:
+  std::set<char> letters;
+  std::set<char> filled_letters;
+  int maximum_letters = 4;
+  std::vector<std::pair<char, std::string>> inserted;
+  std::vector<char> ejected;
+  std::vector<int> needed;
+  int type_queries = 0;
+
+  bool is_virtual(char letter) override {
+    ++type_queries;
+    return letters.count(letter) != 0;
+  }
+  bool filled(char letter) override { return filled_letters.count(letter) != 0; }
+  void insert(char letter, const std::string& path) override {
+    inserted.emplace_back(letter, path);
+  }
+  void eject(char letter) override { ejected.push_back(letter); }
+  int maximum() override { return maximum_letters; }
+  void need(int count) override { needed.push_back(count); }
+};
+
+struct ShownMessage {
+  std::string text;
+  MessageKind kind;
+};
+
+// Answers in the order queued; a question with no answer queued is a test failure.
+class ScriptedPrompts final : public Prompts {
+ public:
+  std::deque<bool> message_answers;
+  // Each prompt's answer: the text to type (replacing what it was preset with), or Cancel.
+  std::deque<std::optional<std::string>> password_answers;
+  std::deque<std::optional<std::string>> name_answers;
+  std::deque<std::optional<std::string>> file_answers;
+  std::deque<std::optional<std::string>> folder_answers;
+
+  std::vector<ShownMessage> messages;
+  std::vector<std::string> password_presets;
+
+  bool message(const std::string& text, MessageKind kind) override;
+  bool ask_password(std::string& password) override;
+  std::optional<std::string> ask_category_name() override;
+  std::optional<std::string> choose_image_file() override;
+  std::optional<std::string> choose_folder() override;
+};
+
+class DeskTest : public ::testing::Test {
+ protected:
+  const std::filesystem::path& folder() const { return temp_.path(); }
+  // An image made by gm_mkisofs of a small folder; protected when `password` is not empty.
+  std::string make_image(const std::string& name, const std::string& title,
+                         const std::string& password = "");
+
+  FakeDrives drives_;
+  ScriptedPrompts prompts_;
+
+ private:
+  grelm::platform::testing::TempFolder temp_;
+  grelm::platform::testing::ScopedEnv sysroot_{"GRELM_SYSROOT", (temp_.path() / "root").string()};
+  grelm::platform::testing::ScopedEnv shell_{"GRELM_SHELL", std::string("off")};
+};
+
+}  // namespace grelmdesk::testing
+
+#endif  // TESTS_GRELMDESK_DESK_FIXTURE_H

@@ -1,0 +1,229 @@
+// The commands on categories, images and drives, run in a started program with scripted
+// answers.
+#include "grelmdesk/commands/image_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <fstream>
+#include <thread>
+
+#include "grelmdesk/commands/command_enabling.h"
+#include "grelmdesk/commands/command_ids.h"
+#include "grelmdesk/library/image_list_view.h"
+#include "grelmdesk/library/left_view.h"
+#include "grelmdesk/shell/grelm_app.h"
+#include "grelmdesk/shell/main_frame.h"
+#include "grelmdesk/shell/splash_window.h"
+#include "tests/grelmdesk/desk_fixture.h"
+
+namespace grelmdesk {
+namespace {
+
+class ImageCommandsTest : public testing::DeskTest {
+ protected:
+  void SetUp() override {
+    drives_.letters = {'E'};
+    app_ = std::make_unique<CGrelmApp>(
+        AppEnvironment{drives_, prompts_, folder() / "category.inf", nullptr, PlayerFactory()});
+    ASSERT_EQ(app_->start({QStringLiteral("grelmdesk")}), CGrelmApp::Start::Running);
+    app_->splash()->close_splash();
+    QCoreApplication::processEvents();
+  }
+
+  CMainFrame& frame() { return *app_->main_frame(); }
+  ImageCommands& commands() { return frame().commands(); }
+  CGrelmdeskView& list() { return *frame().list_view(); }
+  CLeftView& tree() { return *frame().left_view(); }
+  void add(const std::string& path) {
+    prompts_.file_answers.push_back(path);
+    commands().add_image();
+  }
+
+  std::unique_ptr<CGrelmApp> app_;
+};
+
+TEST_F(ImageCommandsTest, AddImageTakesTheImagesTitle) {
+  const std::string image = make_image("disc.gmd", "Holiday");
+  add(image);
+  EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_EQ(list().row_count(), 1);
+  EXPECT_EQ(list().cells(0)[kTitle], "Holiday");
+  EXPECT_EQ(list().cells(0)[kFormat], "Data");
+  EXPECT_EQ(list().cells(0)[kPassword], "No");
+  EXPECT_EQ(list().cells(0)[kMaker], "Tessal");
+  EXPECT_EQ(list().cells(0)[kPath], image);
+  EXPECT_EQ(app_->library.image_path("Default category", 0), image);
+}
+
+TEST_F(ImageCommandsTest, DroppingThreeFilesWithOneBadAddsTwoAndSaysOnce) {
+  const std::string first = make_image("first.gmd", "First");
+  const std::string bad = (folder() / "bad.gmd").string();
+  std::ofstream(bad) << "no image here";
+  const std::string third = make_image("third.gmd", "Third");
+  commands().add_dropped_files({first, bad, third});
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Not supprot the format of file " + bad + "!");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  ASSERT_EQ(list().row_count(), 2);
+  EXPECT_EQ(list().cells(0)[kTitle], "First");
+  EXPECT_EQ(list().cells(1)[kTitle], "Third");
+}
+
+TEST_F(ImageCommandsTest, NewCategoryRefusesPresentNamesSilently) {
+  prompts_.name_answers = {std::string("Games"), std::string("Games"),
+                           std::string("Default category"), std::nullopt};
+  for (int i = 0; i < 4; ++i) {
+    commands().new_category();
+  }
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(tree().topLevelItemCount(), 2);
+  EXPECT_EQ(tree().current_category_name(), "Games");
+  EXPECT_TRUE(command_enabled(kDeleteCategory, frame().command_context()));
+}
+
+TEST_F(ImageCommandsTest, EmptyCategoryNameIsKeptButCannotBeDeletedOrRenamed) {
+  prompts_.name_answers = {std::string()};
+  commands().new_category();
+  EXPECT_EQ(app_->library.category_count(), 2);
+  EXPECT_EQ(tree().current_category_name(), "");
+  const CommandContext context = frame().command_context();
+  EXPECT_FALSE(command_enabled(kDeleteCategory, context));
+  EXPECT_FALSE(command_enabled(kRenameCategory, context));
+}
+
+TEST_F(ImageCommandsTest, RenamingInTheTreeNeedsTheLibrarysConsent) {
+  prompts_.name_answers = {std::string("Games"), std::string("Music")};
+  commands().new_category();
+  commands().new_category();
+  QTreeWidgetItem* music = tree().topLevelItem(2);
+  music->setText(0, QStringLiteral("Games"));
+  EXPECT_EQ(music->text(0), "Music");
+  music->setText(0, QStringLiteral("Default category"));
+  EXPECT_EQ(music->text(0), "Music");
+  music->setText(0, QString());
+  EXPECT_EQ(music->text(0), "Music");
+  music->setText(0, QStringLiteral("Songs"));
+  EXPECT_EQ(music->text(0), "Songs");
+  EXPECT_EQ(app_->library.category_name(2), "Songs");
+  EXPECT_FALSE(tree().topLevelItem(0)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(ImageCommandsTest, InsertAsksForThePasswordUntilRight) {
+  const std::string image = make_image("locked.gmd", "Locked", "secret");
+  add(image);
+  list().select_row(0);
+  prompts_.password_answers = {std::string("wrong"), std::string("secret")};
+  prompts_.message_answers = {true};
+  commands().insert('E');
+  ASSERT_EQ(drives_.inserted.size(), 1u);
+  EXPECT_EQ(drives_.inserted[0], std::make_pair('E', image));
+  EXPECT_EQ(prompts_.password_presets, (std::vector<std::string>{"", "wrong"}));
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "The password you entered is incorrect, try again?");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::QuestionOkCancel);
+}
+
+TEST_F(ImageCommandsTest, GivingUpThePasswordInsertsNothing) {
+  add(make_image("locked.gmd", "Locked", "secret"));
+  list().select_row(0);
+  prompts_.password_answers = {std::string("wrong")};
+  prompts_.message_answers = {false};
+  commands().insert('E');
+  prompts_.password_answers = {std::nullopt};
+  commands().insert('E');
+  EXPECT_TRUE(drives_.inserted.empty());
+}
+
+TEST_F(ImageCommandsTest, InsertOfUnusableFilesSaysWhyInPlainBoxes) {
+  const std::string missing = (folder() / "gone.gmd").string();
+  const std::string bad = (folder() / "bad.gmd").string();
+  std::ofstream(bad) << "no image here";
+  commands().insert_item_view("Gone", missing);
+  commands().insert_item_view("Bad", bad);
+  ASSERT_EQ(list().row_count(), 2);
+  EXPECT_EQ(list().cells(0)[kSize], "Invalid");
+  list().select_row(0);
+  commands().insert('E');
+  list().fill(app_->library, "Default category");
+  list().select_row(1);
+  commands().insert('E');
+  ASSERT_EQ(prompts_.messages.size(), 2u);
+  EXPECT_EQ(prompts_.messages[0].text, "File " + missing + " not found!");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Plain);
+  EXPECT_EQ(prompts_.messages[1].text, "Not supprot the format of file " + bad + "!");
+  EXPECT_EQ(prompts_.messages[1].kind, MessageKind::Plain);
+  EXPECT_TRUE(drives_.inserted.empty());
+}
+
+TEST_F(ImageCommandsTest, UnprotectedImageGoesStraightIn) {
+  const std::string image = make_image("open.gmd", "Open");
+  add(image);
+  list().select_row(0);
+  commands().insert('E');
+  commands().eject('E');
+  EXPECT_EQ(drives_.inserted, (std::vector<std::pair<char, std::string>>{{'E', image}}));
+  EXPECT_EQ(drives_.ejected, std::vector<char>{'E'});
+  EXPECT_TRUE(prompts_.password_presets.empty());
+}
+
+TEST_F(ImageCommandsTest, DeleteImageWithBothAnswers) {
+  struct Case {
+    std::deque<bool> answers;
+    int rows_left;
+    bool file_left;
+  };
+  const Case cases[] = {{{false}, 2, true}, {{true, false}, 0, true}, {{true, true}, 0, false}};
+  for (const Case& c : cases) {
+    const std::string image = make_image("twice.gmd", "Twice");
+    app_->library.clear();
+    list().fill(app_->library, "Default category");
+    commands().insert_item_view("Twice", image);
+    commands().insert_item_view("Twice", image);
+    list().select_row(0);
+    list().select_row(1);
+    prompts_.messages.clear();
+    prompts_.message_answers = c.answers;
+    commands().delete_image();
+    EXPECT_EQ(list().row_count(), c.rows_left);
+    EXPECT_EQ(app_->library.image_count("Default category"), c.rows_left);
+    EXPECT_EQ(std::filesystem::exists(image), c.file_left);
+    EXPECT_EQ(prompts_.messages[0].text, "Do you really want to delete the image record?");
+    if (c.answers.size() > 1) {
+      EXPECT_EQ(prompts_.messages[1].text, "Do you want to delete the accompany image file?");
+    }
+  }
+}
+
+TEST_F(ImageCommandsTest, WorkerHandsAnImageOverAndWaitsUntilItIsListed) {
+  const std::string image = make_image("made.gmd", "Made");
+  int rows_seen_by_worker = -1;
+  QEventLoop loop;
+  std::thread worker([&] {
+    QMetaObject::invokeMethod(&frame(), "insert_item_view", Qt::BlockingQueuedConnection,
+                              Q_ARG(QString, QStringLiteral("Made")),
+                              Q_ARG(QString, QString::fromStdString(image)));
+    rows_seen_by_worker = app_->library.image_count("Default category");
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
+  EXPECT_EQ(rows_seen_by_worker, 1);
+  ASSERT_EQ(list().row_count(), 1);
+  EXPECT_EQ(list().cells(0)[kTitle], "Made");
+}
+
+TEST_F(ImageCommandsTest, RowsTheLibraryNoLongerHoldsStay) {
+  const std::string image = make_image("kept.gmd", "Kept");
+  commands().insert_item_view("Kept", image);
+  list().select_row(0);
+  app_->library.remove_image("Default category", "Kept", image);
+  prompts_.message_answers = {true, false};
+  commands().delete_image();
+  EXPECT_EQ(list().row_count(), 1);
+}
+
+}  // namespace
+}  // namespace grelmdesk

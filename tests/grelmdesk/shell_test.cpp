@@ -1,0 +1,213 @@
+// Start-up, its three messages, the menus by drive letter, the splash and the shutdown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <fstream>
+#include <iterator>
+
+#include "grelmdesk/commands/command_ids.h"
+#include "grelmdesk/commands/message_texts.h"
+#include "grelmdesk/library/image_list_view.h"
+#include "grelmdesk/library/left_view.h"
+#include "grelmdesk/library/library_file.h"
+#include "grelmdesk/shell/grelm_app.h"
+#include "grelmdesk/shell/main_frame.h"
+#include "grelmdesk/shell/profile_settings.h"
+#include "grelmdesk/shell/splash_window.h"
+#include "platform/registry.h"
+#include "tests/grelmdesk/desk_fixture.h"
+
+namespace grelmdesk {
+namespace {
+
+class ShellTest : public testing::DeskTest {
+ protected:
+  ShellTest() { drives_.letters = {'E', 'G'}; }
+
+  CGrelmApp& app() {
+    if (!app_) {
+      app_ = std::make_unique<CGrelmApp>(AppEnvironment{
+          drives_, prompts_, folder() / "category.inf", [this] { ++restarts_; }, PlayerFactory()});
+    }
+    return *app_;
+  }
+
+  CGrelmApp::Start start(const QStringList& arguments = {QStringLiteral("grelmdesk")}) {
+    const CGrelmApp::Start result = app().start(arguments);
+    QCoreApplication::processEvents();
+    return result;
+  }
+
+  static QStringList texts_of(QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+      texts << action->text();
+    }
+    return texts;
+  }
+
+  std::unique_ptr<CGrelmApp> app_;
+  int restarts_ = 0;
+};
+
+// Records the key presses that reach it.
+class KeyWitness final : public QWidget {
+ public:
+  int presses = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent*) override { ++presses; }
+};
+
+TEST_F(ShellTest, NoVirtualDriveEndsWithTheDamagedMessageAfterLoadingTheLibrary) {
+  drives_.letters.clear();
+  CImageLibrary stored;
+  stored.add_category("Games");
+  ASSERT_TRUE(save_library_file(folder() / "category.inf", stored));
+  EXPECT_EQ(start(), CGrelmApp::Start::Damaged);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Grelm CD 2002 is damaged, please install again.");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(app().library.category_count(), 2);
+  EXPECT_EQ(app().main_frame(), nullptr);
+}
+
+TEST_F(ShellTest, SecondInstanceSaysSoAndDoesNothingElse) {
+  const grelm::platform::NamedEvent first =
+      grelm::platform::NamedEvent::create(kSingleInstanceEvent);
+  ASSERT_EQ(first.outcome(), grelm::platform::NamedEvent::Outcome::Created);
+  EXPECT_EQ(start(), CGrelmApp::Start::AlreadyRunning);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Another instance of Grelm CD 2002 is already running!");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Plain);
+  EXPECT_EQ(drives_.type_queries, 0);
+}
+
+TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(app().drive_count, 2);
+  EXPECT_TRUE(app().splash()->is_up());
+  EXPECT_FALSE(app().main_frame()->isVisible());
+  EXPECT_EQ(app().main_frame()->windowTitle(), "Grelm CD 2002");
+  EXPECT_EQ(app().main_frame()->list_view()->column_widths(),
+            (std::array<int, 8>{138, 56, 56, 50, 62, 62, 62, 218}));
+  EXPECT_EQ(app().main_frame()->list_view()->list_style(), kDetailsStyle);
+  EXPECT_TRUE(app().link_font.underline());
+}
+
+TEST_F(ShellTest, KeyPressClosesTheSplashAndReachesNoWindow) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  KeyWitness witness;
+  witness.show();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(&witness, &press);
+  EXPECT_EQ(witness.presses, 0);
+  EXPECT_FALSE(app().splash()->is_up());
+  EXPECT_TRUE(app().main_frame()->isVisible());
+  EXPECT_TRUE(app().main_frame()->windowState() & Qt::WindowMaximized);
+  // Once the splash is gone keys reach windows again.
+  QKeyEvent again(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+  QApplication::sendEvent(&witness, &again);
+  EXPECT_EQ(witness.presses, 1);
+}
+
+TEST_F(ShellTest, MenusListTheVirtualDrivesByLetter) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  CMainFrame& frame = *app().main_frame();
+  EXPECT_EQ(texts_of(frame.insert_submenu()),
+            (QStringList{"Insert to Grelm CD Drive E:", "Insert to Grelm CD Drive G:"}));
+  EXPECT_EQ(texts_of(frame.eject_submenu()),
+            (QStringList{"Eject from Grelm CD Drive E:", "Eject from Grelm CD Drive G:"}));
+  QMenu* toolbar_menu = frame.toolbar_button(kInsertButton)->menu();
+  ASSERT_NE(toolbar_menu, nullptr);
+  drives_.letters = {'D', 'F'};  // letter menus are built afresh each time they open
+  frame.fill_letter_menu(toolbar_menu, false);
+  EXPECT_EQ(texts_of(toolbar_menu),
+            (QStringList{"Eject from Grelm CD Drive D:", "Eject form Grelm CD Drive F:"}));
+  EXPECT_EQ(texts_of(frame.insert_submenu()).size(), 2);
+  EXPECT_TRUE(texts_of(frame.insert_submenu()).contains("Insert to Grelm CD Drive E:"));
+}
+
+TEST_F(ShellTest, LetterItemsFollowTheEnablingRules) {
+  drives_.filled_letters = {'G'};
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  CMainFrame& frame = *app().main_frame();
+  frame.update_command_ui();
+  EXPECT_FALSE(frame.actions().action(insert_command('E'))->isEnabled());
+  EXPECT_FALSE(frame.actions().action(eject_command('E'))->isEnabled());
+  EXPECT_TRUE(frame.actions().action(eject_command('G'))->isEnabled());
+  EXPECT_FALSE(frame.actions().action(kDeleteCategory)->isEnabled());  // the default category
+  EXPECT_FALSE(frame.actions().action(kMirrorDisc)->isEnabled());
+  EXPECT_FALSE(frame.actions().action(kMusicPlayer)->isEnabled());
+  EXPECT_TRUE(frame.actions().action(kDetails)->isChecked());
+}
+
+TEST_F(ShellTest, ToolbarButtonsShareOneSizeAndShowTheirTexts) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  CMainFrame& frame = *app().main_frame();
+  const QSize size = frame.toolbar_button(kMirrorDisc)->size();
+  for (const int id : {kMirrorFolder, kRipper, kInsertButton, kEjectButton, kSettings, kLargeIcons,
+                       kSmallIcons, kDetails, kAbout}) {
+    EXPECT_EQ(frame.toolbar_button(id)->size(), size) << id;
+  }
+  EXPECT_GE(size.width(), 48);
+  EXPECT_EQ(frame.toolbar_button(kAbout)->text(), "About...");
+  EXPECT_EQ(frame.toolbar_button(kMirrorDisc)->text(), "CD");
+  EXPECT_EQ(frame.toolbar_button(kMirrorDisc)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
+
+TEST_F(ShellTest, PendingFileIsOfferedAfterTheSplash) {
+  const std::string image = make_image("pending.gmd", "Pending");
+  ASSERT_EQ(start({QStringLiteral("grelmdesk"), QString::fromStdString(image)}),
+            CGrelmApp::Start::Running);
+  EXPECT_TRUE(prompts_.messages.empty());
+  prompts_.message_answers = {true};
+  app().splash()->close_splash();
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Add image file " + image + " to current category?");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::OkCancel);
+  EXPECT_EQ(app().library.image_count("Default category"), 1);
+  EXPECT_EQ(app().library.image_title("Default category", 0), "Pending");
+  EXPECT_EQ(app().main_frame()->list_view()->row_count(), 1);
+}
+
+TEST_F(ShellTest, ClosingWritesTheLibraryAndTheSettings) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  app().splash()->close_splash();
+  CMainFrame& frame = *app().main_frame();
+  app().library.add_category("Games");
+  frame.run_command(kSmallIcons);
+  frame.close();
+  std::ifstream in(folder() / "category.inf", std::ios::binary);
+  const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  CImageLibrary expected;
+  expected.add_category("Games");
+  EXPECT_EQ(saved, encode_library(expected));
+  const auto key =
+      grelm::platform::RegistryKey::open(grelm::platform::Hive::CurrentUser, kSettingsKey);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->query_dword("LastStyle"), 1u);
+  EXPECT_EQ(key->query_dword("LenTitle"), 138u);
+  // The event is let go: the next start is a first instance again.
+  EXPECT_EQ(grelm::platform::NamedEvent::create(kSingleInstanceEvent).outcome(),
+            grelm::platform::NamedEvent::Outcome::Created);
+}
+
+TEST_F(ShellTest, StoredStyleAndWidthsComeBack) {
+  const auto key =
+      grelm::platform::RegistryKey::create(grelm::platform::Hive::CurrentUser, kSettingsKey);
+  key->set_dword("LastStyle", 7);
+  key->set_dword("LenSize", 0);
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  EXPECT_EQ(app().main_frame()->list_view()->list_style(), kDetailsStyle);
+  EXPECT_EQ(app().main_frame()->list_view()->column_widths()[1], 3);
+}
+
+}  // namespace
+}  // namespace grelmdesk

@@ -1,0 +1,58 @@
+// The capture device's configuration and its output file.
+#include "tests/grelmdesk/sound/alsa_capture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace grelmdesk::test {
+namespace {
+
+constexpr char kConfiguration[] = R"(pcm.grelm_capture {
+  @args [ FILE ]
+  @args.FILE { type string }
+  type file
+  slave.pcm { type null }
+  file $FILE
+  format raw
+}
+)";
+
+// ALSA reads its configuration once per process, so the file is written and named before the
+// first device is opened.
+void install_configuration() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("grelm-alsa-" + std::to_string(getpid()) + ".conf");
+    std::ofstream(path) << kConfiguration;
+    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+  });
+}
+
+std::filesystem::path fresh_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "grelm-capture-XXXXXX").string();
+  return mkdtemp(pattern.data());
+}
+
+}  // namespace
+
+AlsaCapture::AlsaCapture() : folder_(fresh_folder()) {
+  install_configuration();
+  device_ = "grelm_capture:FILE=" + (folder_ / "played.raw").string();
+}
+
+AlsaCapture::~AlsaCapture() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+std::vector<std::uint8_t> AlsaCapture::bytes() const {
+  std::ifstream in(folder_ / "played.raw", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace grelmdesk::test
