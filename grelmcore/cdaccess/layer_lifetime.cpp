@@ -1,7 +1,6 @@
 // The CD access layer starts when the library is loaded into a process and stops when it is
 // unloaded. A start that fails leaves the layer without a section, and every command fails.
-// The start asks for the library's platform, whose flag is set while the library loads by an
-// object of drives/, which comes earlier in the library's link order and so is made first.
+// The start asks for the library's platform, which is decided on its first use.
 #include "grelmcore/cdaccess/cd_layer.h"
 
 namespace grelm::cd {

@@ -52,14 +52,7 @@ int run_mkiso(std::span<char* const> words) {
   }
 
   std::optional<std::string> password;
-  if (args.has("password")) {
-    password = read_password(PasswordUse::NewImage);
-    if (!password) return kExitFailure;
-    if (password->empty()) {
-      print_error("the password is empty; leave out --password for an image without one");
-      return kExitFailure;
-    }
-  }
+  if (!read_new_password(args, password)) return kExitFailure;
 
   // Past this check, a failure leaves a file this command created or truncated: remove it.
   if (!check_writable(image_path)) return kExitFailure;

@@ -131,19 +131,6 @@ bool write_image(const Source& source, const image::ImageHeader& header, const c
   return true;
 }
 
-// Reads the new image's password when --password asks for one; false after a message when it
-// cannot be had or is empty.
-bool read_new_password(const Args& args, std::optional<std::string>& password) {
-  if (!args.has("password")) return true;
-  password = read_password(PasswordUse::NewImage);
-  if (!password) return false;
-  if (password->empty()) {
-    print_error("the password is empty; leave out --password for an image without one");
-    return false;
-  }
-  return true;
-}
-
 int pack_cue(const Args& args, const char* image_path) {
   if (args.value("type") != nullptr) throw UsageError("a .cue source always makes an audio image");
   if (!check_readable(args.operand(0))) return kExitFailure;

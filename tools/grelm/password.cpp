@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/grelm/args.h"
 #include "tools/grelm/diagnostics.h"
 
 namespace grelm::cli {
@@ -101,6 +102,17 @@ std::optional<std::string> read_password(PasswordUse use) {
     return std::nullopt;
   }
   return first;
+}
+
+bool read_new_password(const Args& args, std::optional<std::string>& password) {
+  if (!args.has("password")) return true;
+  password = read_password(PasswordUse::NewImage);
+  if (!password) return false;
+  if (password->empty()) {
+    print_error("the password is empty; leave out --password for an image without one");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace grelm::cli

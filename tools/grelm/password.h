@@ -16,4 +16,10 @@ enum class PasswordUse {
 // differ.
 std::optional<std::string> read_password(PasswordUse use);
 
+class Args;
+
+// The password of a new image when --password asks for one; false after a message when it
+// cannot be had or is empty.
+bool read_new_password(const Args& args, std::optional<std::string>& password);
+
 }  // namespace grelm::cli
