@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "ios/physical_drive.h"
+#include "ios/host_port.h"
 #include "platform/emulated_disc.h"
 
 namespace grelm::ios {
@@ -73,29 +73,18 @@ std::optional<Dcb> emulated_drive_dcb(const std::filesystem::path& cue_sheet,
 void close_emulated_drive(Dcb& dcb) { EmulatedDiscTable::instance().close(dcb.port_specific); }
 
 void emulated_drive_request(Iop* iop) {
-  Ior& ior = iop->ior;
   platform::EmulatedDisc* disc =
       EmulatedDiscTable::instance().find(iop->physical_dcb->port_specific);
-  switch (ior.func) {
-    case IOR_READ: {
-      if (disc == nullptr || (ior.flags & IORF_SCATTER_GATHER) != 0) {
-        complete(iop, IORS_NOT_SUPPORTED);
-        return;
-      }
-      const std::size_t bytes = std::size_t{ior.xfer_count} * kSectorSize;
-      const std::ptrdiff_t got = disc->read_at(std::uint64_t{ior.start_addr[0]} * kSectorSize,
-                                               {static_cast<std::uint8_t*>(ior.buffer_ptr), bytes});
-      complete(iop, got == static_cast<std::ptrdiff_t>(bytes) ? IORS_SUCCESS : IORS_INCOMPLETE);
-      return;
-    }
-    case IOR_MEDIA_CHECK:
-    case IOR_MEDIA_CHECK_RESET:
-      complete(iop, IORS_SUCCESS);
-      return;
-    default:
-      complete(iop, IORS_NOT_SUPPORTED);
-      return;
+  if (disc == nullptr) {
+    serve_host_drive_request(iop, nullptr);
+    return;
   }
+  serve_host_drive_request(iop, [disc](std::uint32_t first, std::uint32_t count, void* buffer) {
+    const std::size_t bytes = std::size_t{count} * kSectorSize;
+    return disc->read_at(std::uint64_t{first} * kSectorSize,
+                         {static_cast<std::uint8_t*>(buffer), bytes}) ==
+           static_cast<std::ptrdiff_t>(bytes);
+  });
 }
 
 }  // namespace grelm::ios

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <regex>
 
+#include "ios/host_port.h"
+
 namespace grelm::ios {
 namespace {
 
@@ -37,13 +39,6 @@ bool read_sectors(int fd, std::uint32_t first, std::uint32_t count, void* buffer
 }
 
 }  // namespace
-
-void complete(Iop* iop, std::uint32_t status) {
-  iop->ior.status = status;
-  if (iop->callback_ptr <= iop->callbacks) return;
-  --iop->callback_ptr;
-  iop->callback_ptr->routine(iop);
-}
 
 PhysicalDriveInfo describe_physical_drive(const std::filesystem::path& device) {
   std::error_code error;
@@ -89,26 +84,10 @@ std::optional<Dcb> physical_drive_dcb(const std::filesystem::path& device) {
 void close_physical_drive(Dcb& dcb) { ::close(static_cast<int>(dcb.port_specific)); }
 
 void physical_drive_request(Iop* iop) {
-  Ior& ior = iop->ior;
   const int fd = static_cast<int>(iop->physical_dcb->port_specific);
-  switch (ior.func) {
-    case IOR_READ:
-      if ((ior.flags & IORF_SCATTER_GATHER) != 0) {
-        complete(iop, IORS_NOT_SUPPORTED);
-        return;
-      }
-      complete(iop, read_sectors(fd, ior.start_addr[0], ior.xfer_count, ior.buffer_ptr)
-                        ? IORS_SUCCESS
-                        : IORS_INCOMPLETE);
-      return;
-    case IOR_MEDIA_CHECK:
-    case IOR_MEDIA_CHECK_RESET:
-      complete(iop, IORS_SUCCESS);
-      return;
-    default:
-      complete(iop, IORS_NOT_SUPPORTED);
-      return;
-  }
+  serve_host_drive_request(iop, [fd](std::uint32_t first, std::uint32_t count, void* buffer) {
+    return read_sectors(fd, first, count, buffer);
+  });
 }
 
 }  // namespace grelm::ios

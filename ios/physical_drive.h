@@ -28,8 +28,6 @@ PhysicalDriveInfo describe_physical_drive(const std::filesystem::path& device);
 // device cannot be opened.
 std::optional<Dcb> physical_drive_dcb(const std::filesystem::path& device);
 void physical_drive_request(Iop* iop);
-// Ends a request of a host port with `status` and calls the next callback up the chain.
-void complete(Iop* iop, std::uint32_t status);
 void close_physical_drive(Dcb& dcb);
 
 }  // namespace grelm::ios
