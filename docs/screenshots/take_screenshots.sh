@@ -5,16 +5,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "$1" && pwd)"
-grelm="$build/bin/grelm"
-
-work="$(mktemp -d)"
-export GRELM_SYSROOT="$work/root" GRELM_SHELL=off
-host_pid=""
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null && wait "$host_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tests/e2e/host_fixture.sh
+. "$here/../../tests/e2e/host_fixture.sh"
 
 # A few images of small folders; the third is protected by a password.
 make_image() {  # name title maker [password]
@@ -50,14 +42,7 @@ out += struct.pack("<i", 2) + text("Games") + struct.pack("<i", 0) + text("Music
 open(sys.argv[1], "wb").write(out)
 PY
 
-"$grelm" install > /dev/null
-"$grelm" need 2 > /dev/null
-"$build/bin/grelm-ios" 2> "$work/host.log" &
-host_pid=$!
-for _ in $(seq 100); do
-  [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
-  sleep 0.1
-done
+start_host 2
 letter="$("$grelm" drives | awk '$2 == "virtual" { print $1; exit }' | tr -d ':')"
 "$grelm" insert "$letter" "$work/images/holiday.gmd" > /dev/null
 

@@ -5,26 +5,8 @@
 # Usage: virtual_drive_test.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-grelm="$build/bin/grelm"
-host="$build/bin/grelm-ios"
-
-work="$(mktemp -d)"
-export GRELM_SYSROOT="$work/root" GRELM_SHELL=off
-host_pid=""
-cleanup() {
-  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
-    kill "$host_pid"
-    wait "$host_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/host.log" ] && sed 's/^/host: /' "$work/host.log" >&2
-  exit 1
-}
+# shellcheck source=host_fixture.sh
+. "$(dirname "$0")/host_fixture.sh"
 
 # A folder with what trips readers up: deep nesting, long names, spaces, '#', '~', dots, empty
 # files and files of odd sizes.
@@ -42,15 +24,7 @@ xorriso -as mkisofs -R -J -o "$work/test.iso" "$src" 2>/dev/null
 "$grelm" pack --compress "$work/test.iso" "$work/test.gmd" > /dev/null
 echo "this is no image" > "$work/not-an-image.gmd"
 
-"$grelm" install > /dev/null
-"$grelm" need 2 > /dev/null
-"$host" 2> "$work/host.log" &
-host_pid=$!
-for _ in $(seq 100); do
-  [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
-  sleep 0.1
-done
-[ -S "$GRELM_SYSROOT/devices/GRELM98" ] || fail "the host did not start"
+start_host 2
 
 mapfile -t letters < <(ls "$GRELM_SYSROOT/drives")
 [ "${#letters[@]}" -eq 2 ] || fail "expected 2 virtual drives, found ${letters[*]:-none}"

@@ -5,40 +5,15 @@
 # Usage: desktop_e2e_test.sh BUILD_DIR
 set -euo pipefail
 build="$(cd "$1" && pwd)"
-grelm="$build/bin/grelm"
-host="$build/bin/grelm-ios"
-
-work="$(mktemp -d)"
-export GRELM_SYSROOT="$work/root" GRELM_SHELL=off QT_QPA_PLATFORM=offscreen
-host_pid=""
-cleanup() {
-  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
-    kill "$host_pid"
-    wait "$host_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/host.log" ] && sed 's/^/host: /' "$work/host.log" >&2
-  exit 1
-}
+export QT_QPA_PLATFORM=offscreen
+# shellcheck source=../e2e/host_fixture.sh
+. "$(dirname "$0")/../e2e/host_fixture.sh"
 
 mkdir -p "$work/disc"
 echo "Files of the end-to-end disc" > "$work/disc/readme.txt"
 "$grelm" mkiso --title "EndToEnd" "$work/disc" "$work/e2e.gmd" > /dev/null
 
-"$grelm" install > /dev/null
-"$grelm" need 2 > /dev/null
-"$host" 2> "$work/host.log" &
-host_pid=$!
-for _ in $(seq 100); do
-  [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
-  sleep 0.1
-done
-[ -S "$GRELM_SYSROOT/devices/GRELM98" ] || fail "the host did not start"
+start_host 2
 
 GRELM_E2E_IMAGE="$work/e2e.gmd" "$build/bin/grelmdesk_e2e" || fail "the desktop scenario failed"
 
