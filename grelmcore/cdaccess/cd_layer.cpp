@@ -17,13 +17,19 @@ constexpr int kMainLockWaitMs = 15000;
 }  // namespace
 
 // The request copy that the module works on, and its own data area, so that an abandoned
-// request never writes into memory its caller has reused.
+// request never writes into memory its caller has reused. The module's last touch of a request
+// is signalling its completion event (it sets the status before), so the copy is the module's
+// until the event is signalled.
 struct CdLayer::PendingRequest {
   SrbExecuteScsi request;
   std::vector<std::uint8_t> data;
   int event = -1;
   ~PendingRequest() {
     if (event >= 0) ::close(event);
+  }
+  bool signalled(int wait_ms) const {
+    pollfd wait{event, POLLIN, 0};
+    return ::poll(&wait, 1, wait_ms) == 1;
   }
 };
 
@@ -140,8 +146,7 @@ std::uint32_t CdLayer::send_command(void* request) {
 
 void CdLayer::release_completed_requests() {
   std::erase_if(abandoned_, [](const std::unique_ptr<PendingRequest>& pending) {
-    return __atomic_load_n(&pending->request.header.status, __ATOMIC_ACQUIRE) !=
-           aspi_status::kPending;
+    return pending->signalled(0);
   });
 }
 
@@ -155,11 +160,12 @@ std::uint8_t CdLayer::submit_to_module(SrbExecuteScsi& request) {
   if (pending->event < 0) return aspi_status::kError;
   pending->request.completion_event = pending->event;
 
-  if (aspi_send_command_(&pending->request) == aspi_status::kPending) {
-    pollfd wait{pending->event, POLLIN, 0};
-    ::poll(&wait, 1, pending_wait_ms_);
-  }
-  const std::uint8_t status = __atomic_load_n(&pending->request.header.status, __ATOMIC_ACQUIRE);
+  // A request the module answers at once is done with; a pending one until its event.
+  const bool answered = aspi_send_command_(&pending->request) != aspi_status::kPending ||
+                        pending->signalled(pending_wait_ms_);
+  const std::uint8_t status =
+      answered ? __atomic_load_n(&pending->request.header.status, __ATOMIC_ACQUIRE)
+               : std::uint8_t{aspi_status::kPending};
   if (status == aspi_status::kPending) {
     // Still the module's: its block and data stay valid until it completes.
     abandoned_.push_back(std::move(pending));
