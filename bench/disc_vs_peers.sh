@@ -48,21 +48,8 @@ fi
 "$grelm" attach E audio.cue >/dev/null
 "$grelm" attach F data.cue >/dev/null
 
-best_seconds() {
-  local warm=$1 output=$2
-  shift 2
-  local best=""
-  for ((r = 0; r < runs; r++)); do
-    rm -rf "$output"
-    cat "$warm" >/dev/null
-    local start end
-    start=$(date +%s.%N)
-    "${pin[@]}" "$@" >/dev/null
-    end=$(date +%s.%N)
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
-  done
-  echo "$best"
-}
+# shellcheck source=best_seconds.sh
+. "$top/bench/best_seconds.sh"
 
 echo "Audio disc: $(($(stat -c %s audio.bin) / 2352)) frames; data disc: $(($(stat -c %s data.bin) / 2048)) sectors"
 echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"

@@ -50,23 +50,8 @@ make_input() {
 
 [ "$(stat -c %s input.iso 2>/dev/null || echo 0)" -eq $((input_mib * mib)) ] || make_input
 
-# Best wall-clock seconds of `runs` runs; `output` is removed before each run, `warm` is read
-# into the page cache first.
-best_seconds() {
-  local warm=$1 output=$2
-  shift 2
-  local best=""
-  for ((r = 0; r < runs; r++)); do
-    rm -f "$output"
-    cat "$warm" >/dev/null
-    local start end
-    start=$(date +%s.%N)
-    "${pin[@]}" "$@" >/dev/null
-    end=$(date +%s.%N)
-    best=$(awk -v s="$start" -v e="$end" -v b="$best" 'BEGIN { t = e - s; print (b == "" || t < b) ? t : b }')
-  done
-  echo "$best"
-}
+# shellcheck source=best_seconds.sh
+. "$top/bench/best_seconds.sh"
 
 echo "Input: $work/input.iso, $(stat -c %s input.iso) bytes, md5 $(md5sum <input.iso | cut -c1-32)"
 echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
