@@ -52,6 +52,22 @@ std::optional<std::size_t> slot_of_handle(int handle) {
 
 bool valid_handle(int handle) { return handle >= 1 && handle <= static_cast<int>(kSlotCount); }
 
+// Takes the slot lock of a handle for a command; false, with the reason recorded, for a handle
+// out of range or a lock not had in time.
+bool lock_handle(int handle, std::optional<ScopedLock>& lock) {
+  CdLayer& layer = CdLayer::instance();
+  if (!valid_handle(handle)) {
+    layer.record_failure(failure::kInvalidHandle);
+    return false;
+  }
+  lock.emplace(layer.slot_lock(static_cast<std::size_t>(handle - 1)), layer.command_wait_ms());
+  if (!lock->held()) {
+    layer.record_failure(failure::kLockTimeout);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TrackBuffer& transfer_buffer() {
@@ -183,15 +199,8 @@ int close_drive(int handle) {
 
 std::uint8_t read_raw_toc(int handle, std::span<std::uint8_t, kRawTocLength> raw) {
   CdLayer& layer = CdLayer::instance();
-  if (!valid_handle(handle)) {
-    layer.record_failure(failure::kInvalidHandle);
-    return kCommandFailure;
-  }
-  ScopedLock lock(layer.slot_lock(static_cast<std::size_t>(handle - 1)), layer.command_wait_ms());
-  if (!lock.held()) {
-    layer.record_failure(failure::kLockTimeout);
-    return kCommandFailure;
-  }
+  std::optional<ScopedLock> lock;
+  if (!lock_handle(handle, lock)) return kCommandFailure;
   const std::optional<std::size_t> slot = slot_of_handle(handle);
   if (!slot) return kCommandFailure;
   const std::uint8_t status =
@@ -230,16 +239,8 @@ std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer) {
 }
 
 std::uint8_t read_audio(int handle, TrackBuffer& buffer) {
-  CdLayer& layer = CdLayer::instance();
-  if (!valid_handle(handle)) {
-    layer.record_failure(failure::kInvalidHandle);
-    return kCommandFailure;
-  }
-  ScopedLock lock(layer.slot_lock(static_cast<std::size_t>(handle - 1)), layer.command_wait_ms());
-  if (!lock.held()) {
-    layer.record_failure(failure::kLockTimeout);
-    return kCommandFailure;
-  }
+  std::optional<ScopedLock> lock;
+  if (!lock_handle(handle, lock)) return kCommandFailure;
   if (!slot_of_handle(handle)) return kCommandFailure;
   return read_cd_frames(handle, buffer);
 }
