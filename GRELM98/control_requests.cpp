@@ -5,27 +5,15 @@
 
 #include "GRELM98/driver.h"
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
 
 namespace grelm98 {
 namespace {
 
 namespace image = grelm::image;
 
-enum : std::uint32_t {
-  kOpenCheck = 0,
-  kVersion = 100,
-  kInsert = 101,
-  kEject = 102,
-  kQuery = 103,
-  kIdentify = 104,
-  kReadSector = 105,
-  kReadRaw = 106
-};
+using namespace grelm::drives;
 
-constexpr std::uint32_t kQuerySize = 810;
-constexpr std::uint32_t kIdentifySize = 40;
-constexpr std::uint32_t kSectorRequestSize = 12;
-constexpr std::uint32_t kNoImage = 0xFFFF;
 constexpr std::uint32_t kIorReadFlags = 0x509;
 constexpr std::uint32_t kMaxPath = 1024;
 
@@ -48,27 +36,27 @@ void complete_nothing(Iop*) {}
 std::uint32_t Driver::control_request(const DiocParams& params) {
   if (params.bytes_returned != nullptr) *params.bytes_returned = 0;
   switch (params.io_control_code) {
-    case kOpenCheck:
+    case kRequestOpenCheck:
       return 0;
-    case kVersion:
+    case kRequestVersion:
       if (has_output(params, 2)) grelm::store_le16(output_of(params), image::kVersion);
       return 0;
-    case kInsert:
+    case kRequestInsert:
       insert_image(params);
       return 0;
-    case kEject:
+    case kRequestEject:
       eject_image(params);
       return 0;
-    case kQuery:
+    case kRequestQuery:
       query_image(params);
       return 0;
-    case kIdentify:
+    case kRequestIdentify:
       identify_drive(params);
       return 0;
-    case kReadSector:
+    case kRequestReadSector:
       read_any_sector(params);
       return 0;
-    case kReadRaw:
+    case kRequestReadRaw:
       read_raw_sectors(params);
       return 0;
     default:
@@ -120,13 +108,13 @@ std::uint32_t Driver::eject_image(const DiocParams& params) {
 }
 
 std::uint32_t Driver::query_image(const DiocParams& params) {
-  if (!has_input(params, 4) || !has_output(params, kQuerySize)) return 0;
+  if (!has_input(params, 4) || !has_output(params, kQueryBufferSize)) return 0;
   const auto unit = unit_of_letter(grelm::load_le32(input_of(params)));
   if (!unit) return 0;
   const DriveRecord& drive = record(*unit);
   std::uint8_t* out = output_of(params);
   if (drive.file_handle == 0) {
-    grelm::store_le16(out + 4, kNoImage);
+    grelm::store_le16(out + 4, kEmptyDriveImageType);
     return 1;
   }
   grelm::store_le16(out + 4, image_type_of(drive));
@@ -135,7 +123,7 @@ std::uint32_t Driver::query_image(const DiocParams& params) {
 }
 
 std::uint32_t Driver::identify_drive(const DiocParams& params) {
-  if (!has_input(params, 4) || !has_output(params, kIdentifySize)) return 0;
+  if (!has_input(params, 4) || !has_output(params, kIdentifyBufferSize)) return 0;
   const std::uint32_t letter = grelm::load_le32(input_of(params)) & 0xFF;
   if (letter < 'A' || letter > 'Z') return 0;
   const Dcb* dcb = dcb_of_drive_index(letter - 'A');
@@ -147,7 +135,7 @@ std::uint32_t Driver::identify_drive(const DiocParams& params) {
   out[32] = dcb->scsi_host_adapter;
   out[33] = dcb->scsi_lun;
   out[34] = dcb->scsi_target;
-  return kIdentifySize;
+  return kIdentifyBufferSize;
 }
 
 std::uint32_t Driver::read_any_sector(const DiocParams& params) {

@@ -6,32 +6,14 @@
 #include <vector>
 
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
 #include "platform/drive_letter.h"
 #include "platform/virtual_drive_letters.h"
 
 namespace grelm::ios {
 namespace {
 
-enum : std::uint32_t {
-  kInsert = 101,
-  kEject = 102,
-  kQuery = 103,
-  kIdentify = 104,
-  kReadSector = 105,
-  kReadRaw = 106,
-  kNtInsert = 0x22008,
-  kNtEject = 0x2200C,
-  kNtIsVirtual = 0x22010,
-  kNtQuery = 0x22014
-};
-
-constexpr std::size_t kNtInsertSize = 514;
-constexpr std::size_t kNtPathOffset = 4;
-constexpr std::size_t kNtPathCharacters = 255;
-constexpr std::size_t kQuerySize = 810;
-constexpr std::size_t kIdentifySize = 40;
-constexpr char kVirtualVendor[] = "Tessal  ";
-constexpr std::uint16_t kNoImage = 0xFFFF;
+using namespace grelm::drives;
 
 std::optional<char> letter_at(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4) return std::nullopt;
@@ -61,11 +43,11 @@ void append_utf8(std::string& out, std::uint32_t c) {
 // The UTF-16 path of an NT insert, up to its first zero or its 255 characters, as UTF-8.
 std::string nt_path(std::span<const std::uint8_t> buffer) {
   std::string path;
-  for (std::size_t i = 0; i < kNtPathCharacters; ++i) {
-    std::uint32_t unit = load_le16(&buffer[kNtPathOffset + 2 * i]);
+  for (std::size_t i = 0; i < kNtInsertPathUnits; ++i) {
+    std::uint32_t unit = load_le16(&buffer[kNtInsertPathOffset + 2 * i]);
     if (unit == 0) break;
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < kNtPathCharacters) {
-      const std::uint32_t low = load_le16(&buffer[kNtPathOffset + 2 * (i + 1)]);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < kNtInsertPathUnits) {
+      const std::uint32_t low = load_le16(&buffer[kNtInsertPathOffset + 2 * (i + 1)]);
       if (low >= 0xDC00 && low < 0xE000) {
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         ++i;
@@ -81,13 +63,13 @@ std::string nt_path(std::span<const std::uint8_t> buffer) {
 std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::uint8_t> input,
                                       std::span<const std::uint8_t> output) {
   switch (code) {
-    case kInsert:
+    case kRequestInsert:
       return letter_at(output);
-    case kEject:
-    case kQuery:
-    case kIdentify:
-    case kReadSector:
-    case kReadRaw:
+    case kRequestEject:
+    case kRequestQuery:
+    case kRequestIdentify:
+    case kRequestReadSector:
+    case kRequestReadRaw:
       return letter_at(input);
     default:
       return std::nullopt;
@@ -106,7 +88,7 @@ std::uint32_t ControlDevices::send(std::uint32_t code, std::span<const std::uint
   params.bytes_returned = &returned;
   const auto letter = letter_of_request(code, input, output);
   const std::uint32_t result = supervisor_.device_io_control(driver_, params, letter);
-  if ((code == kInsert || code == kEject) && letter) {
+  if ((code == kRequestInsert || code == kRequestEject) && letter) {
     note_image(*letter, code, input);
     if (media_changed_) media_changed_(*letter);
   }
@@ -118,20 +100,20 @@ void ControlDevices::note_image(char letter, std::uint32_t code,
   const auto drive = platform::DriveLetter::from_char(letter);
   if (!drive) return;
   // What the drive holds now: a refused insert leaves it empty.
-  std::uint8_t query[kQuerySize] = {};
+  std::uint8_t query[kQueryBufferSize] = {};
   store_le32(query, static_cast<std::uint8_t>(letter));
-  std::uint8_t answer[kQuerySize];
+  std::uint8_t answer[kQueryBufferSize];
   std::memcpy(answer, query, sizeof(answer));
   DiocParams params{};
-  params.io_control_code = kQuery;
+  params.io_control_code = kRequestQuery;
   params.in_buffer = query;
   params.in_size = sizeof(query);
   params.out_buffer = answer;
   params.out_size = sizeof(answer);
   supervisor_.device_io_control(driver_, params, letter);
-  const bool filled = load_le16(&answer[4]) != kNoImage;
+  const bool filled = load_le16(&answer[4]) != kEmptyDriveImageType;
   const std::string image =
-      code == kInsert && filled ? std::string(path.begin(), path.end()) : std::string();
+      code == kRequestInsert && filled ? std::string(path.begin(), path.end()) : std::string();
   platform::note_inserted_image(*drive, image);
 }
 
@@ -144,29 +126,30 @@ std::uint32_t ControlDevices::grelm98_request(std::uint32_t code,
 std::uint32_t ControlDevices::grelmcd_request(std::uint32_t code, std::span<std::uint8_t> buffer) {
   const auto letter = letter_at(buffer);
   switch (code) {
-    case kNtInsert: {
-      if (buffer.size() < kNtInsertSize || !letter) return 0;
+    case kNtRequestInsert: {
+      if (buffer.size() < kNtInsertBufferSize || !letter) return 0;
       const std::string path = nt_path(buffer);
       std::uint8_t letter_out[4];
       store_le32(letter_out, static_cast<std::uint8_t>(*letter));
-      return send(kInsert, {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()},
-                  letter_out);
+      return send(kRequestInsert,
+                  {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()}, letter_out);
     }
-    case kNtEject:
-      return letter ? send(kEject, buffer.first(4), {}) : 0;
-    case kNtIsVirtual: {
+    case kNtRequestEject:
+      return letter ? send(kRequestEject, buffer.first(4), {}) : 0;
+    case kNtRequestIsVirtual: {
       if (buffer.size() < 12) return 0;
-      std::uint8_t identify[kIdentifySize] = {};
+      std::uint8_t identify[kIdentifyBufferSize] = {};
       std::memcpy(identify, buffer.data(), 4);
-      send(kIdentify, identify, identify);
-      const bool is_virtual = letter && std::memcmp(&identify[4], kVirtualVendor, 8) == 0;
+      send(kRequestIdentify, identify, identify);
+      const bool is_virtual = letter && std::memcmp(&identify[4], kVirtualDriveVendor.data(),
+                                                    kVirtualDriveVendor.size()) == 0;
       store_le32(&buffer[4], is_virtual ? 1 : 0);
       return 0;
     }
-    case kNtQuery: {
-      if (buffer.size() < kQuerySize) return 0;
-      const std::vector<std::uint8_t> input(buffer.begin(), buffer.begin() + kQuerySize);
-      return send(kQuery, input, buffer.first(kQuerySize));
+    case kNtRequestQuery: {
+      if (buffer.size() < kQueryBufferSize) return 0;
+      const std::vector<std::uint8_t> input(buffer.begin(), buffer.begin() + kQueryBufferSize);
+      return send(kRequestQuery, input, buffer.first(kQueryBufferSize));
     }
     default:
       return 1;

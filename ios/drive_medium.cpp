@@ -4,16 +4,13 @@
 #include <cstring>
 
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
 
 namespace grelm::ios {
 namespace {
 
-constexpr std::uint32_t kQuery = 103;
-constexpr std::uint32_t kReadRaw = 106;
-constexpr std::uint16_t kNoImage = 0xFFFF;
+using namespace grelm::drives;
 constexpr std::uint16_t kAudioImage = 1;
-constexpr std::size_t kQuerySize = 810;
-constexpr std::size_t kTocOffset = 6;
 constexpr std::uint8_t kDataTrackBit = 0x04;
 // The supervisor hands the driver at most this many sectors in one read.
 constexpr std::uint32_t kSectorsPerRead = 16 * 32;
@@ -85,20 +82,20 @@ void DriveMedium::unmount() {
 }
 
 void DriveMedium::mount() {
-  std::uint8_t query[kQuerySize] = {};
+  std::uint8_t query[kQueryBufferSize] = {};
   std::uint16_t type = 0;
   if (control_ != nullptr) {
     store_le32(query, static_cast<std::uint8_t>(letter()));
-    std::uint8_t out[kQuerySize];
+    std::uint8_t out[kQueryBufferSize];
     std::memcpy(out, query, sizeof(out));
-    control_->grelm98_request(kQuery, query, out);
+    control_->grelm98_request(kRequestQuery, query, out);
     std::memcpy(query, out, sizeof(out));
     type = load_le16(&query[4]);
-    if (type == kNoImage) return;
+    if (type == kEmptyDriveImageType) return;
   }
 
   if (type == kAudioImage) {
-    const std::uint8_t* toc = &query[kTocOffset];
+    const std::uint8_t* toc = &query[kQueryTocOffset];
     std::vector<cdfs::TocTrack> tracks;
     const std::uint8_t last = toc[3];
     for (std::uint32_t i = 0; i < last && i + 1 < 100; ++i) {
@@ -129,7 +126,7 @@ bool DriveMedium::read_frames(std::uint32_t first, std::uint32_t count, std::uin
   store_le32(request, static_cast<std::uint8_t>(letter()));
   store_le32(request + 4, first);
   store_le32(request + 8, count);
-  control_->grelm98_request(kReadRaw, request, {out, std::size_t{count} * cdfs::kFrameSize});
+  control_->grelm98_request(kRequestReadRaw, request, {out, std::size_t{count} * cdfs::kFrameSize});
   return true;
 }
 

@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kVendorOffset = 4;
 constexpr std::size_t kImageTypeOffset = 4;
 constexpr std::size_t kIsVirtualOffset = 4;
-constexpr std::size_t kNtInsertPathOffset = 4;
 
 template <std::size_t N>
 std::array<std::uint8_t, N> with_letter(platform::DriveLetter letter) {

@@ -10,34 +10,13 @@
 #include <optional>
 #include <string_view>
 
+#include "grelmcore/drives/control_codes.h"
 #include "platform/drive_letter.h"
 
 namespace grelm::drives {
 
 inline constexpr std::string_view kWin9xDeviceName = "\\\\.\\GRELM98";
 inline constexpr std::string_view kNtDeviceName = "\\\\.\\GRELMCD";
-
-inline constexpr std::uint32_t kRequestInsert = 101;
-inline constexpr std::uint32_t kRequestEject = 102;
-inline constexpr std::uint32_t kRequestQuery = 103;
-inline constexpr std::uint32_t kRequestIdentify = 104;
-
-inline constexpr std::uint32_t kNtRequestInsert = 0x22008;
-inline constexpr std::uint32_t kNtRequestEject = 0x2200C;
-inline constexpr std::uint32_t kNtRequestIsVirtual = 0x22010;
-inline constexpr std::uint32_t kNtRequestQuery = 0x22014;
-
-inline constexpr std::size_t kLetterBufferSize = 4;
-inline constexpr std::size_t kIdentifyBufferSize = 40;
-inline constexpr std::size_t kQueryBufferSize = 810;
-inline constexpr std::size_t kNtIsVirtualBufferSize = 12;
-inline constexpr std::size_t kNtInsertBufferSize = 514;
-inline constexpr std::size_t kNtInsertPathUnits = 255;
-
-// The image type a query answers for an empty drive.
-inline constexpr std::uint16_t kEmptyDriveImageType = 0xFFFF;
-// The vendor text of the 9x driver's own drives, at offset 4 of the identify answer.
-inline constexpr std::string_view kVirtualDriveVendor = "Tessal  ";
 
 using LetterBuffer = std::array<std::uint8_t, kLetterBufferSize>;
 using IdentifyBuffer = std::array<std::uint8_t, kIdentifyBufferSize>;

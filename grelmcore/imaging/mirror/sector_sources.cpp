@@ -5,6 +5,7 @@
 
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
 #include "grelmcore/drives/control_requests.h"
 #include "grelmcore/drives/library_platform.h"
 #include "grelmcore/image/format.h"
@@ -14,7 +15,6 @@
 namespace grelm::mirror {
 namespace {
 
-constexpr std::uint32_t kRequestReadSector = 105;
 constexpr int kVolumeReadAttempts = 3;
 
 class AudioFrames : public SectorSource {
@@ -67,7 +67,8 @@ class DriverSectors : public SectorSource, BlockBuffer {
       // The output is the rest of the block; the sector comes back at its start.
       const std::span<std::uint8_t> out(block_.data() + i * image::kDataSectorSize,
                                         (count - i) * image::kDataSectorSize);
-      if (!platform::device_request(drives::kWin9xDeviceName, kRequestReadSector, request, out)) {
+      if (!platform::device_request(drives::kWin9xDeviceName, drives::kRequestReadSector, request,
+                                    out)) {
         return nullptr;
       }
     }
