@@ -4,6 +4,7 @@
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -51,8 +52,8 @@ ImageWriter& ImageWriter::process_writer() {
 }
 
 bool ImageWriter::begin_image(const char* path, const ImageHeader& header) {
-  file_ = File::create(path);
-  if (!file_.is_open()) return false;
+  output_ = StagedFile::create(path);
+  if (!output_.is_open()) return false;
 
   HeaderBytes bytes = encode_header(header);
   seal_header(bytes);
@@ -60,28 +61,43 @@ bool ImageWriter::begin_image(const char* path, const ImageHeader& header) {
   block_count_ = 0;
   compression_ = header.compression;
   failed_ = false;
+  failure_errno_ = 0;
+  stopped_ = false;
   stream_fill_ = 0;
   progress_ = nullptr;
   total_sectors_ = 0;
 
   // The zero index goes out in pieces of the (already cleared) stream buffer.
   std::fill_n(stream_.get(), kDataBlockSize, 0);
-  bool written = file_.write_all_at(0, bytes);
+  File& file = output_.file();
+  bool written = file.write_all_at(0, bytes);
   for (std::size_t at = 0; written && at < kIndexSize; at += kDataBlockSize) {
-    written = file_.write_all_at(kIndexOffset + at, {stream_.get(), kDataBlockSize});
+    written = file.write_all_at(kIndexOffset + at, {stream_.get(), kDataBlockSize});
   }
   if (!written) {
-    file_.close();
+    output_.discard();
     return false;
   }
   offset_ = kFirstRecordOffset;
   return true;
 }
 
+std::optional<std::string> ImageWriter::write_failure() const {
+  if (!failed_) return std::nullopt;
+  if (failure_errno_ == 0) return std::string("the image holds no more blocks");
+  return std::string(std::strerror(failure_errno_));
+}
+
+void ImageWriter::note_failure() {
+  if (!failed_) failure_errno_ = errno;
+  failed_ = true;
+}
+
 bool ImageWriter::append_record(std::uint32_t stored_length, const std::uint8_t* data,
                                 std::size_t length) {
   if (block_count_ >= kIndexEntries || offset_ > UINT32_MAX) {
-    failed_ = true;
+    errno = 0;
+    note_failure();
     return false;
   }
   index_[block_count_++] = static_cast<std::uint32_t>(offset_);
@@ -90,15 +106,16 @@ bool ImageWriter::append_record(std::uint32_t stored_length, const std::uint8_t*
   store_le32(length_bytes, stored_length);
   const iovec pieces[] = {{length_bytes, sizeof(length_bytes)},
                           {const_cast<std::uint8_t*>(data), length}};
-  const bool written = file_.write_all_at(offset_, pieces);
+  const bool written = output_.file().write_all_at(offset_, pieces);
   offset_ += kRecordLengthSize + length;
-  if (!written) failed_ = true;
+  if (!written) note_failure();
   return written;
 }
 
 std::size_t ImageWriter::write_block(const std::uint8_t* raw, std::size_t length) {
-  if (!file_.is_open() || length > kMaxBlockSize) {
-    failed_ = true;
+  if (!output_.is_open() || length > kMaxBlockSize) {
+    errno = EINVAL;
+    note_failure();
     return 0;
   }
   const std::uint64_t before = offset_;
@@ -117,6 +134,13 @@ std::size_t ImageWriter::write_block(const std::uint8_t* raw, std::size_t length
   return written ? static_cast<std::size_t>(offset_ - before) : 0;
 }
 
+bool ImageWriter::report_progress(GmProgressProc progress, std::uint32_t done,
+                                  std::uint32_t total) {
+  if (progress == nullptr || progress(done, total) != 0) return true;
+  stopped_ = true;
+  return false;
+}
+
 void ImageWriter::start_stream(std::uint32_t total_sectors, GmProgressProc progress) {
   total_sectors_ = total_sectors;
   progress_ = progress;
@@ -126,9 +150,7 @@ void ImageWriter::start_stream(std::uint32_t total_sectors, GmProgressProc progr
 }
 
 bool ImageWriter::stream_bytes(const std::uint8_t* chunk, std::size_t length) {
-  if (progress_ != nullptr && progress_(kSectorsPerBlock * block_count_, total_sectors_) == 0) {
-    return false;
-  }
+  if (!report_progress(progress_, kSectorsPerBlock * block_count_, total_sectors_)) return false;
   // Longer chunks than one block are packed the same way, block after block.
   while (stream_fill_ + length >= kDataBlockSize) {
     const std::size_t taken = kDataBlockSize - stream_fill_;
@@ -143,22 +165,32 @@ bool ImageWriter::stream_bytes(const std::uint8_t* chunk, std::size_t length) {
   return true;
 }
 
-bool ImageWriter::finish_image(bool success) {
-  if (!file_.is_open()) return false;
-  if (success && stream_fill_ > 0) append_record(kRawBlockMark, stream_.get(), stream_fill_);
-  stream_fill_ = 0;
-
+bool ImageWriter::write_index() {
   // The index goes out through the stream buffer, which the stream no longer needs.
-  bool written = true;
   const std::size_t entries_per_piece = kDataBlockSize / 4;
-  for (std::size_t first = 0; written && first < kIndexEntries; first += entries_per_piece) {
+  for (std::size_t first = 0; first < kIndexEntries; first += entries_per_piece) {
     for (std::size_t k = 0; k < entries_per_piece; ++k) {
       store_le32(stream_.get() + 4 * k, index_[first + k]);
     }
-    written = file_.write_all_at(kIndexOffset + 4 * first, {stream_.get(), kDataBlockSize});
+    if (!output_.file().write_all_at(kIndexOffset + 4 * first, {stream_.get(), kDataBlockSize})) {
+      note_failure();
+      return false;
+    }
   }
-  file_.close();
-  return written && !failed_;
+  return true;
+}
+
+bool ImageWriter::finish_image(bool success) {
+  if (!output_.is_open()) return false;
+  if (success && stream_fill_ > 0) append_record(kRawBlockMark, stream_.get(), stream_fill_);
+  stream_fill_ = 0;
+  const bool kept = (success || stopped_) && !failed_ && write_index();
+  if (!kept) {
+    output_.discard();
+    errno = failure_errno_;
+    return false;
+  }
+  return output_.commit();
 }
 
 }  // namespace grelm::image

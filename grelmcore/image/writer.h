@@ -4,13 +4,20 @@
 //
 // Calling order: make_image_header; set image type and table of contents; begin_image; any number
 // of write_block, or start_stream and any number of stream_bytes; finish_image.
+//
+// The image is written under a temporary name beside the target (StagedFile) and renamed into
+// place by finish_image: a complete image, or the partial image of a job its progress callback
+// stopped, which the user may then delete. A failed job leaves the target as it was. All opening,
+// finishing and renaming of the output is done here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
-#include "grelmcore/common/file.h"
+#include "grelmcore/common/staged_file.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/format.h"
 
@@ -31,8 +38,8 @@ class ImageWriter {
   // The library's writer: its buffers are allocated once, so one image is written at a time.
   static ImageWriter& process_writer();
 
-  // Creates the file and writes the sealed header and a zero index. False if the file cannot be
-  // created or a write is short; the file is then closed.
+  // Starts the file and writes the sealed header and a zero index. False, with errno set, if the
+  // file cannot be created or a write is short; nothing is then left behind.
   bool begin_image(const char* path, const ImageHeader& header);
 
   // Appends one block (at most 75,264 bytes), compressed when that makes it smaller. The file
@@ -40,28 +47,45 @@ class ImageWriter {
   // index is full.
   std::size_t write_block(const std::uint8_t* raw, std::size_t length);
 
+  // Calls a producer's progress callback, when it has one. False when it answers 0: the job then
+  // counts as stopped.
+  bool report_progress(GmProgressProc progress, std::uint32_t done, std::uint32_t total);
+
   void start_stream(std::uint32_t total_sectors, GmProgressProc progress);
   // Packs a chunk into 65,536-byte blocks. False when the progress callback asked to stop or a
   // block could not be written.
   bool stream_bytes(const std::uint8_t* chunk, std::size_t length);
 
-  // Writes what remains of a successful stream as a last raw block, then the index, and closes the
-  // file. True only when every record and the index reached the file in full.
+  // Ends the image. On success, writes what remains of the stream as a last raw block, then the
+  // index, and puts the file at its path; true only when every record and the index reached the
+  // file in full. Without success, a job its progress callback stopped gets the index of the
+  // blocks written so far and is put at its path as a partial image (true when that was written
+  // in full); any other job's file is removed, the target left as it was, and the answer is false.
+  // After a false answer errno tells the cause (0 when the index was full).
   bool finish_image(bool success);
+
+  // Why a write failed since begin_image (the first failure), or nothing when none did.
+  std::optional<std::string> write_failure() const;
+  // Whether the progress callback stopped the job since begin_image.
+  bool stopped() const { return stopped_; }
 
   // Blocks written since begin_image.
   std::uint32_t block_count() const { return block_count_; }
 
  private:
   bool append_record(std::uint32_t stored_length, const std::uint8_t* data, std::size_t length);
-  std::size_t write_stream_block();
+  // Notes a failed write with its errno; the first one is kept for finish_image.
+  void note_failure();
+  bool write_index();
 
-  File file_;
+  StagedFile output_;
   std::uint64_t offset_ = 0;
   std::unique_ptr<std::uint32_t[]> index_;
   std::uint32_t block_count_ = 0;
   std::uint32_t compression_ = 0;
   bool failed_ = false;
+  int failure_errno_ = 0;
+  bool stopped_ = false;
 
   std::unique_ptr<std::uint8_t[]> compressed_;
   std::unique_ptr<std::uint8_t[]> work_memory_;

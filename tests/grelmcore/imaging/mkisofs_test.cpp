@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -95,16 +98,20 @@ TEST_F(MkisofsTest, ProgressGrowsInStepsOf32SectorsAndBlocksFollowTheFlag) {
   }
 }
 
-TEST_F(MkisofsTest, AMissingSourceLeavesAHeaderAndAZeroIndex) {
+// A failed build leaves an earlier image as it was and nothing beside it.
+TEST_F(MkisofsTest, AMissingSourceFailsAndLeavesTheEarlierImage) {
+  const Bytes earlier = random_bytes(5000, 4);
+  write_file(image_path, earlier);
   EXPECT_EQ(gm_mkisofs(dir.file("absent").c_str(), image_path.c_str(), nullptr, nullptr, nullptr,
                        nullptr, record_progress, 0),
             0);
-  const Bytes file = read_file(image_path);
-  ASSERT_EQ(file.size(), kFirstRecordOffset);
-  EXPECT_TRUE(image::header_is_valid(
-      std::span<const std::uint8_t, image::kHeaderSize>(file.data(), image::kHeaderSize),
-      image::VersionRule::Require));
-  EXPECT_EQ(Bytes(file.begin() + image::kHeaderSize, file.end()), Bytes(image::kIndexSize, 0));
+  EXPECT_EQ(read_file(image_path), earlier);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.gmd", "src"}));
   EXPECT_TRUE(g_calls.empty());
 }
 

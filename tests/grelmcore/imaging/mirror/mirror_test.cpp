@@ -1,9 +1,12 @@
 // Mirroring emulated discs into images: the disc classes, the blocks and progress calls, the
 // stops and failures, and the images' sectors against the disc files.
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_reader.h"
+#include "grelmcore/image/completeness.h"
 #include "grelmcore/image/format.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 
@@ -46,6 +49,7 @@ class MirrorTest : public cd::testing::CdFixture {
       }
     }
     EXPECT_EQ(reader.index_entry((sectors + 31) / 32), 0u);
+    EXPECT_EQ(image::incompleteness_of(image().c_str()), std::nullopt);
   }
 };
 
@@ -96,6 +100,9 @@ TEST_F(MirrorTest, AStopAtTheLastBlockFailsTheMirror) {
   g_stop_at = 64;
   EXPECT_EQ(mirror('E'), 0);
   EXPECT_EQ(g_calls.size(), 3u);
+  // The stopped mirror's partial image stays at its path, and is known to be partial.
+  EXPECT_EQ(image::incompleteness_of(image().c_str()),
+            "holds 64 of the 65 sectors its table of contents announces");
   // The drive is free for the next job.
   g_stop_at = UINT32_MAX;
   EXPECT_EQ(mirror('E', nullptr), 1);
@@ -132,6 +139,8 @@ TEST_F(MirrorTest, AnUnreadableFrameFailsTheMirror) {
   drive.letter = 'E';
   EXPECT_EQ(gm_mirror(&drive, image().c_str(), nullptr, nullptr, nullptr, record_progress, 0), 0);
   EXPECT_EQ(g_calls.size(), 2u);
+  // A failed mirror leaves nothing at the path.
+  EXPECT_FALSE(std::filesystem::exists(image()));
 }
 
 TEST_F(MirrorTest, ALeadOutOfZeroGivesAnImageWithoutBlocks) {
