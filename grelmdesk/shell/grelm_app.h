@@ -58,6 +58,8 @@ class CGrelmApp {
 
  private:
   void after_splash();
+  // First start: the columns no width was stored for fit the desktop's fonts.
+  void fit_unstored_widths();
 
   AppEnvironment environment_;
   std::optional<grelm::platform::NamedEvent> single_instance_;
