@@ -21,12 +21,13 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}, {"type", true}};
+constexpr Option kOptions[] = {{"title", true},     {"maker", true}, {"password", false},
+                               {"compress", false}, {"type", true},  kThreadsOption};
 
 // One block of source per read: the writer packs exactly this much into each record.
 constexpr std::size_t kChunkSize = image::kDataBlockSize;
@@ -79,9 +80,11 @@ std::optional<Source> open_source(const char* path) {
   return Source{path, std::move(file), *size, *sectors};
 }
 
-// The cause of a failed writer call; with no errno, the writer ran out of index room.
-void print_write_failure(const char* image_path) {
-  print_error("writing %s failed: %s", image_path, errno_text("the image is too large"));
+// The cause of a failed writer call: the writer's own, or the errno of a failed begin.
+void print_write_failure(const image::ImageWriter& writer, const char* image_path) {
+  const std::string failure = writer.failure();
+  print_error("writing %s failed: %s", image_path,
+              failure.empty() ? errno_text("unknown error") : failure.c_str());
 }
 
 // Reads the source chunk by chunk into the writer's stream; false after a message on failure.
@@ -99,9 +102,8 @@ bool stream_source(const Source& source, image::ImageWriter& writer, const char*
       print_error("%s became shorter while it was packed", source.path);
       return false;
     }
-    errno = 0;
     if (!writer.stream_bytes(chunk.get(), wanted)) {
-      print_write_failure(image_path);
+      print_write_failure(writer, image_path);
       return false;
     }
     offset += wanted;
@@ -114,17 +116,16 @@ bool write_image(const Source& source, const image::ImageHeader& header, const c
   image::ImageWriter& writer = image::ImageWriter::process_writer();
   errno = 0;
   if (!writer.begin_image(image_path, header)) {
-    print_write_failure(image_path);
+    print_write_failure(writer, image_path);
     return false;
   }
   ProgressBar bar("packing");
   writer.start_stream(source.sectors, bar.callback());
   const bool streamed = stream_source(source, writer, image_path);
-  errno = 0;
   const bool finished = writer.finish_image(streamed);
   if (!streamed) return false;
   if (!finished) {
-    print_write_failure(image_path);
+    print_write_failure(writer, image_path);
     return false;
   }
   bar.complete();
@@ -151,6 +152,7 @@ int pack_cue(const Args& args, const char* image_path) {
 
 int run_pack(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const image::ImageType type = image_type_of(args.value("type"));
   const char* image_path = args.operand(1);
   if (is_cue_sheet(args.operand(0))) return pack_cue(args, image_path);

@@ -54,16 +54,16 @@ bool pack_cue_disc(const char* cue_path, image::ImageHeader header, const char* 
       print_error("cannot read frames %u to %u of %s", off, off + count - 1, cue_path);
       return false;
     }
-    if (writer.write_block(frames.data(), frames.size()) == 0) {
+    if (!writer.queue_block(frames.data(), frames.size())) {
       writer.finish_image(false);
       bar.end_line();
-      print_error("writing %s failed: %s", image_path, errno_text("the image is too large"));
+      print_error("writing %s failed: %s", image_path, writer.failure().c_str());
       return false;
     }
   }
   if (!writer.finish_image(true)) {
     bar.end_line();
-    print_error("writing %s failed: %s", image_path, errno_text("unknown error"));
+    print_error("writing %s failed: %s", image_path, writer.failure().c_str());
     return false;
   }
   bar.complete();

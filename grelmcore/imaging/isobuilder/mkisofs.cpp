@@ -36,7 +36,8 @@ bool make_folder_image(const FolderImageRequest& request, std::string& reason) {
     reason = error.what();
   }
   const bool finished = writer.finish_image(built);
-  if (built && !finished) reason = "the image could not be written completely";
+  // A failed write also stops the build; its cause is the one to report.
+  if (!writer.failure().empty()) reason = "the image could not be written: " + writer.failure();
   return built && finished;
 }
 

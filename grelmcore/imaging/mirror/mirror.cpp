@@ -52,7 +52,7 @@ bool copy_disc(const MirrorJob& job, const RawToc& raw, image::ImageType type,
       return false;
     }
     const std::uint8_t* block = source.read(off, count);
-    if (block == nullptr || writer.write_block(block, count * source.sector_size()) == 0) {
+    if (block == nullptr || !writer.queue_block(block, count * source.sector_size())) {
       writer.finish_image(false);
       return false;
     }
