@@ -51,11 +51,11 @@ void BlockPipeline::start(File& file, std::uint32_t* index, unsigned threads, bo
   file_ = &file;
   index_ = index;
   compression_ = compression && lzo_init() == LZO_E_OK;
-  queued_ = claimed_ = placed_ = busy_ = kept_ = 0;
+  queued_ = claimed_ = placed_ = busy_ = failed_sequence_ = 0;
   offset_ = kFirstRecordOffset;
   stopping_ = false;
   failed_ = false;
-  failure_.clear();
+  failure_errno_ = 0;
 
   threads = std::max(1u, threads);
   const std::size_t slots = threads == 1 ? 1 : std::size_t{threads} * kSlotsPerWorker + 1;
@@ -90,7 +90,7 @@ bool BlockPipeline::queue(std::size_t length, bool may_compress) {
   if (workers_.empty()) {
     if (failed_) return false;
     if (queued_ >= kIndexEntries) {
-      fail(queued_, "an image holds at most 65,536 blocks");
+      fail(queued_, 0);
       return false;
     }
     ++queued_;
@@ -100,7 +100,7 @@ bool BlockPipeline::queue(std::size_t length, bool may_compress) {
     std::lock_guard lock(mutex_);
     if (failed_) return false;
     if (queued_ >= kIndexEntries) {
-      fail(queued_, "an image holds at most 65,536 blocks");
+      fail(queued_, 0);
       return false;
     }
     slot.busy = true;
@@ -128,13 +128,16 @@ void BlockPipeline::stop() {
   work_ready_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
-  // Blocks placed after the one that failed were stored by no one-thread writer.
-  if (failed_ && kept_ < placed_) std::fill(index_ + kept_, index_ + placed_, 0);
 }
 
-std::string BlockPipeline::failure() const {
+bool BlockPipeline::failed() const {
   std::lock_guard lock(mutex_);
-  return failure_;
+  return failed_;
+}
+
+int BlockPipeline::failure_errno() const {
+  std::lock_guard lock(mutex_);
+  return failure_errno_;
 }
 
 std::uint8_t* BlockPipeline::scratch() { return slots_.front()->packed.get(); }
@@ -157,7 +160,7 @@ void BlockPipeline::work(std::size_t worker) {
       const bool written = write_record(slot, at);
       const int error = errno;
       lock.lock();
-      if (!written) fail(sequence + 1, std::error_code(error, std::generic_category()).message());
+      if (!written) fail(sequence, error);
     }
     slot.busy = false;
     --busy_;
@@ -187,7 +190,7 @@ bool BlockPipeline::place(std::uint32_t sequence, Slot& slot, std::uint64_t& at)
   if (failed_) return false;
   // Index entries are 32-bit offsets.
   if (offset_ > UINT32_MAX) {
-    fail(sequence, "the image would pass 4 GiB, past what its index addresses");
+    fail(sequence, 0);
     return false;
   }
   index_[sequence] = static_cast<std::uint32_t>(offset_);
@@ -201,16 +204,16 @@ bool BlockPipeline::store_here(Slot& slot) {
   std::uint64_t at = 0;
   if (!place(queued_ - 1, slot, at)) return false;
   if (write_record(slot, at)) return true;
-  fail(queued_, std::error_code(errno, std::generic_category()).message());
+  fail(queued_ - 1, errno);
   return false;
 }
 
-void BlockPipeline::fail(std::uint32_t kept, std::string reason) {
+void BlockPipeline::fail(std::uint32_t sequence, int error) {
   // Workers may fail out of order: the earliest block's failure is the one-thread writer's.
-  if (failed_ && kept >= kept_) return;
+  if (failed_ && sequence >= failed_sequence_) return;
   failed_ = true;
-  kept_ = kept;
-  failure_ = std::move(reason);
+  failed_sequence_ = sequence;
+  failure_errno_ = error;
 }
 
 bool BlockPipeline::write_record(const Slot& slot, std::uint64_t at) {

@@ -5,7 +5,7 @@
 // The caller fills a slot buffer, hands it over, and may fill the next one at once; with all
 // slots in use it waits. With one thread there are no workers: each block is stored before
 // `queue` returns, so a failure is seen by the call that caused it. With workers a failure is
-// seen by a later call and by `drain`, and the index lists nothing after the block that failed.
+// seen by a later call and by `drain`, and no record after the block that failed is written.
 #pragma once
 
 #include <condition_variable>
@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,8 +45,10 @@ class BlockPipeline {
   std::uint32_t blocks_queued() const { return queued_; }
   // The file offset after the last stored record.
   std::uint64_t end_offset() const { return offset_; }
-  // Why storing failed, empty while nothing failed.
-  std::string failure() const;
+  // Whether storing a block failed, and the errno of the earliest block that failed (0 when the
+  // index or the 4 GiB its offsets address was full).
+  bool failed() const;
+  int failure_errno() const;
   // Room for kDataBlockSize bytes that no block uses once the pipeline is drained.
   std::uint8_t* scratch();
 
@@ -60,9 +61,8 @@ class BlockPipeline {
   bool place(std::uint32_t sequence, Slot& slot, std::uint64_t& at);
   // Stores one block on the caller's thread (one-thread pipeline).
   bool store_here(Slot& slot);
-  // Records a failure; the index keeps the entries of the first `kept` blocks only, as storing
-  // one block after another would have left it.
-  void fail(std::uint32_t kept, std::string reason);
+  // Records the failure of block `sequence`.
+  void fail(std::uint32_t sequence, int error);
   bool write_record(const Slot& slot, std::uint64_t at);
 
   File* file_ = nullptr;
@@ -83,8 +83,8 @@ class BlockPipeline {
   std::uint64_t offset_ = 0;
   bool stopping_ = false;
   bool failed_ = false;
-  std::uint32_t kept_ = 0;  // index entries that stay after a failure
-  std::string failure_;
+  std::uint32_t failed_sequence_ = 0;
+  int failure_errno_ = 0;
 };
 
 }  // namespace grelm::image

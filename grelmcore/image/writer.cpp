@@ -1,12 +1,11 @@
-// The image writer: header and index around the block pipeline, and the stream producer's packing
-// of chunks into blocks.
+// The image writer: header and index around the block pipeline, the stream producer's packing of
+// chunks into blocks, and the staged output file.
 #include "grelmcore/image/writer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 
 #include "grelmcore/common/byte_order.h"
 #include "grelmcore/common/thread_count.h"
@@ -26,8 +25,10 @@ CreationDate current_local_date() {
           static_cast<std::uint8_t>(local.tm_min),  static_cast<std::uint8_t>(local.tm_sec)};
 }
 
-std::string errno_message(int error) {
-  return std::error_code(error, std::generic_category()).message();
+// The text of a failure's errno; 0 stands for an image that holds no more blocks.
+std::string failure_text(int error) {
+  if (error == 0) return "the image holds no more blocks";
+  return std::strerror(error);
 }
 
 }  // namespace
@@ -55,33 +56,45 @@ ImageWriter& ImageWriter::process_writer() {
 
 bool ImageWriter::begin_image(const char* path, const ImageHeader& header) {
   blocks_.stop();
-  failure_.clear();
+  refused_ = false;
+  refused_errno_ = 0;
+  stopped_ = false;
   stream_ = nullptr;
   stream_fill_ = 0;
   progress_ = nullptr;
   total_sectors_ = 0;
-  file_ = File::create(path);
-  if (!file_.is_open()) return false;
+  output_ = StagedFile::create(path);
+  if (!output_.is_open()) return false;
 
   HeaderBytes bytes = encode_header(header);
   seal_header(bytes);
   std::fill_n(index_.get(), kIndexEntries, 0);
-  bool written = file_.write_all_at(0, bytes);
+  File& file = output_.file();
+  bool written = file.write_all_at(0, bytes);
   for (std::size_t at = 0; written && at < kIndexSize; at += kDataBlockSize) {
-    written = file_.write_all_at(kIndexOffset + at, kZeroPiece);
+    written = file.write_all_at(kIndexOffset + at, kZeroPiece);
   }
   if (!written) {
-    file_.close();
+    const int error = errno;
+    output_.discard();
+    errno = error;
     return false;
   }
-  blocks_.start(file_, index_.get(), threads_ != 0 ? threads_ : configured_thread_count(),
+  blocks_.start(file, index_.get(), threads_ != 0 ? threads_ : configured_thread_count(),
                 header.compression != 0);
   return true;
 }
 
+std::optional<std::string> ImageWriter::write_failure() const {
+  if (blocks_.failed()) return failure_text(blocks_.failure_errno());
+  if (refused_) return failure_text(refused_errno_);
+  return std::nullopt;
+}
+
 bool ImageWriter::accepts(std::size_t length) {
-  if (file_.is_open() && length <= kMaxBlockSize) return true;
-  if (failure_.empty()) failure_ = file_.is_open() ? "a block is too long" : "no image is open";
+  if (output_.is_open() && length <= kMaxBlockSize) return true;
+  if (!refused_) refused_errno_ = EINVAL;
+  refused_ = true;
   return false;
 }
 
@@ -98,6 +111,13 @@ bool ImageWriter::queue_block(const std::uint8_t* raw, std::size_t length) {
   return blocks_.queue(length, true);
 }
 
+bool ImageWriter::report_progress(GmProgressProc progress, std::uint32_t done,
+                                  std::uint32_t total) {
+  if (progress == nullptr || progress(done, total) != 0) return true;
+  stopped_ = true;
+  return false;
+}
+
 void ImageWriter::start_stream(std::uint32_t total_sectors, GmProgressProc progress) {
   total_sectors_ = total_sectors;
   progress_ = progress;
@@ -106,8 +126,7 @@ void ImageWriter::start_stream(std::uint32_t total_sectors, GmProgressProc progr
 }
 
 bool ImageWriter::stream_bytes(const std::uint8_t* chunk, std::size_t length) {
-  if (progress_ != nullptr &&
-      progress_(kSectorsPerBlock * blocks_.blocks_queued(), total_sectors_) == 0) {
+  if (!report_progress(progress_, kSectorsPerBlock * blocks_.blocks_queued(), total_sectors_)) {
     return false;
   }
   if (!accepts(0)) return false;
@@ -128,18 +147,6 @@ bool ImageWriter::stream_bytes(const std::uint8_t* chunk, std::size_t length) {
   return true;
 }
 
-bool ImageWriter::finish_image(bool success) {
-  if (!file_.is_open()) return false;
-  // The last bytes of a stream are stored raw.
-  if (success && stream_fill_ > 0) blocks_.queue(stream_fill_, false);
-  stream_ = nullptr;
-  stream_fill_ = 0;
-  blocks_.stop();
-  const bool indexed = write_index();
-  file_.close();
-  return indexed && blocks_.failure().empty() && failure_.empty();
-}
-
 bool ImageWriter::write_index() {
   std::uint8_t* piece = blocks_.scratch();
   const std::size_t entries_per_piece = kDataBlockSize / 4;
@@ -147,17 +154,31 @@ bool ImageWriter::write_index() {
     for (std::size_t k = 0; k < entries_per_piece; ++k) {
       store_le32(piece + 4 * k, index_[first + k]);
     }
+    // A write that stops short without an error of its own reads as a full disk.
     errno = ENOSPC;
-    if (!file_.write_all_at(kIndexOffset + 4 * first, {piece, kDataBlockSize})) {
-      if (failure_.empty()) failure_ = errno_message(errno);
+    if (!output_.file().write_all_at(kIndexOffset + 4 * first, {piece, kDataBlockSize})) {
+      if (!refused_) refused_errno_ = errno;
+      refused_ = true;
       return false;
     }
   }
   return true;
 }
 
-std::string ImageWriter::failure() const {
-  return blocks_.failure().empty() ? failure_ : blocks_.failure();
+bool ImageWriter::finish_image(bool success) {
+  if (!output_.is_open()) return false;
+  // The last bytes of a stream are stored raw.
+  if (success && stream_fill_ > 0) blocks_.queue(stream_fill_, false);
+  stream_ = nullptr;
+  stream_fill_ = 0;
+  blocks_.stop();
+  const bool kept = (success || stopped_) && !write_failure() && write_index();
+  if (!kept) {
+    output_.discard();
+    errno = blocks_.failed() ? blocks_.failure_errno() : refused_errno_;
+    return false;
+  }
+  return output_.commit();
 }
 
 }  // namespace grelm::image

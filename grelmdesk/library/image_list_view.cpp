@@ -79,6 +79,10 @@ void CGrelmdeskView::add_row(const std::string& category, const std::string& tit
 
 void CGrelmdeskView::delete_row(int row) { model_->remove(row); }
 
+void CGrelmdeskView::category_renamed(const std::string& old_name, const std::string& new_name) {
+  model_->rename_category(old_name, new_name);
+}
+
 int CGrelmdeskView::row_count() const { return model_->rowCount(); }
 
 std::vector<int> CGrelmdeskView::selected_rows() const {

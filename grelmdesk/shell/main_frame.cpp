@@ -80,6 +80,7 @@ CMainFrame::CMainFrame(CGrelmApp& app)
     list_->fill(app_.library, left_->current_category_name());
     update_command_ui();
   });
+  connect(left_, &CLeftView::category_renamed, list_, &CGrelmdeskView::category_renamed);
   connect(left_, &CLeftView::context_menu_requested, this,
           [this](const QPoint& at) { category_popup_->exec(at); });
   connect(list_, &CGrelmdeskView::context_menu_requested, this, &CMainFrame::show_image_popup);
@@ -269,6 +270,7 @@ void CMainFrame::place_player(int x, int y, bool visible) {
     player_->window()->show();
     player_->window()->repaint();
   }
+  player_placed_ = true;
 }
 
 CommandContext CMainFrame::command_context() {
@@ -314,8 +316,13 @@ void CMainFrame::update_command_ui() {
                        return style == kDetailsStyle;
                      case kMusicPlayer:
                        if (player_) {
-                         app_.settings.player_visible = player_->window()->isVisible();
-                         return app_.settings.player_visible;
+                         const bool visible = player_->window()->isVisible();
+                         // Until the player has been placed after the splash, its hidden
+                         // window says nothing about the stored visibility.
+                         if (player_placed_) {
+                           app_.settings.player_visible = visible;
+                         }
+                         return visible;
                        }
                        return std::nullopt;
                      default:

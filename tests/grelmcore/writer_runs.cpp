@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "grelmcore/image/writer.h"
 
@@ -22,6 +23,8 @@ std::int32_t record_call(std::uint32_t done, std::uint32_t total) {
 
 JobRun run_job(const ImageJob& job, unsigned threads, const std::string& image_path,
                std::size_t stop_at) {
+  // A file left from an earlier run must not pass for this run's.
+  std::filesystem::remove(image_path);
   image::ImageWriter& writer = image::ImageWriter::process_writer();
   writer.set_threads(threads);
   g_calls.clear();
@@ -29,7 +32,7 @@ JobRun run_job(const ImageJob& job, unsigned threads, const std::string& image_p
   JobRun run;
   run.result = job(image_path.c_str(), record_call);
   run.calls = g_calls;
-  run.failure = writer.failure();
+  run.failure = writer.write_failure().value_or("");
   writer.set_threads(0);
   run.file = read_file(image_path);
   return run;

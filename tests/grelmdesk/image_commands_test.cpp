@@ -14,6 +14,7 @@
 #include "grelmdesk/commands/command_ids.h"
 #include "grelmdesk/library/image_list_view.h"
 #include "grelmdesk/library/left_view.h"
+#include "grelmdesk/library/library_file.h"
 #include "grelmdesk/shell/grelm_app.h"
 #include "grelmdesk/shell/main_frame.h"
 #include "grelmdesk/shell/splash_window.h"
@@ -167,6 +168,31 @@ TEST_F(ImageCommandsTest, UnprotectedImageGoesStraightIn) {
   EXPECT_EQ(drives_.inserted, (std::vector<std::pair<char, std::string>>{{'E', image}}));
   EXPECT_EQ(drives_.ejected, std::vector<char>{'E'});
   EXPECT_TRUE(prompts_.password_presets.empty());
+}
+
+TEST_F(ImageCommandsTest, DeleteAfterRenamingTheShownCategoryRemovesItsRecord) {
+  const std::string image = make_image("kept.gmd", "Kept");
+  prompts_.name_answers = {std::string("Games")};
+  commands().new_category();
+  QCoreApplication::processEvents();
+  add(image);
+  ASSERT_EQ(list().row_count(), 1);
+  // The user renames the shown category in place; the list is not refilled.
+  QTreeWidgetItem* games = tree().currentItem();
+  ASSERT_EQ(games->text(0), "Games");
+  games->setText(0, QStringLiteral("Play"));
+  ASSERT_EQ(app_->library.image_count("Play"), 1);
+  list().select_row(0);
+  prompts_.message_answers = {true, false};
+  commands().delete_image();
+  EXPECT_EQ(list().row_count(), 0);
+  frame().close();
+  CImageLibrary saved;
+  ASSERT_TRUE(load_library_file(folder() / "category.inf", saved));
+  ASSERT_NE(saved.find_category("Play"), nullptr);
+  EXPECT_EQ(saved.image_count("Play"), 0);
+  EXPECT_EQ(saved.find_category("Games"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(image));
 }
 
 TEST_F(ImageCommandsTest, DeleteImageWithBothAnswers) {

@@ -1,11 +1,12 @@
 // grelm mirror LETTER IMAGE: copies the disc in a CD-ROM drive into an image, as audio frames,
-// data sectors or (two-track discs) a new ISO 9660 image of its files. A failed or stopped
-// mirror removes the partial image.
+// data sectors or (two-track discs) a new ISO 9660 image of its files. A failed mirror says why
+// and leaves the image path as it was.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/imaging/mirror/mirror.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -39,13 +40,17 @@ int run_mirror(std::span<char* const> words) {
   }
   if (!check_writable(image_path)) return kExitFailure;
   ProgressBar bar("mirroring");
-  if (gm_mirror_drive(letter, image_path, args.value("title"), args.value("maker"),
-                      password ? password->c_str() : nullptr, bar.callback(),
-                      args.has("compress") ? 1 : 0) == 0) {
+  mirror::MirrorRequest request;
+  request.image_path = image_path;
+  request.title = args.value("title");
+  request.maker = args.value("maker");
+  request.password = password ? password->c_str() : nullptr;
+  request.progress = bar.callback();
+  request.compress = args.has("compress") ? 1 : 0;
+  std::string reason;
+  if (!mirror::mirror_letter(letter, request, reason)) {
     bar.end_line();
-    print_error("mirroring %c: failed: the disc could not be read or the image not written",
-                letter);
-    remove_incomplete(image_path);
+    print_error("mirroring %c: to %s failed: %s", letter, image_path, reason.c_str());
     return kExitFailure;
   }
   bar.complete();

@@ -1,6 +1,6 @@
 // grelm mkiso FOLDER IMAGE: makes an image of a folder's ISO 9660 file system with Rock Ridge
 // and Joliet names. Every check on the command line and the password happens before the image
-// file is created; a failed build removes the partial image and says why.
+// file is created; a failed build says why and leaves the image path as it was.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +56,6 @@ int run_mkiso(std::span<char* const> words) {
   std::optional<std::string> password;
   if (!read_new_password(args, password)) return kExitFailure;
 
-  // Past this check, a failure leaves a file this command created or truncated: remove it.
   if (!check_writable(image_path)) return kExitFailure;
   ProgressBar bar("imaging");
   iso::FolderImageRequest request;
@@ -72,7 +71,6 @@ int run_mkiso(std::span<char* const> words) {
   if (!iso::make_folder_image(request, reason)) {
     bar.end_line();
     print_error("making %s from %s failed: %s", image_path, source, reason.c_str());
-    remove_incomplete(image_path);
     return kExitFailure;
   }
   bar.complete();

@@ -80,13 +80,6 @@ std::optional<Source> open_source(const char* path) {
   return Source{path, std::move(file), *size, *sectors};
 }
 
-// The cause of a failed writer call: the writer's own, or the errno of a failed begin.
-void print_write_failure(const image::ImageWriter& writer, const char* image_path) {
-  const std::string failure = writer.failure();
-  print_error("writing %s failed: %s", image_path,
-              failure.empty() ? errno_text("unknown error") : failure.c_str());
-}
-
 // Reads the source chunk by chunk into the writer's stream; false after a message on failure.
 bool stream_source(const Source& source, image::ImageWriter& writer, const char* image_path) {
   const auto chunk = std::make_unique<std::uint8_t[]>(kChunkSize);
@@ -114,9 +107,8 @@ bool stream_source(const Source& source, image::ImageWriter& writer, const char*
 // Writes the whole image; false after a message on failure.
 bool write_image(const Source& source, const image::ImageHeader& header, const char* image_path) {
   image::ImageWriter& writer = image::ImageWriter::process_writer();
-  errno = 0;
   if (!writer.begin_image(image_path, header)) {
-    print_write_failure(writer, image_path);
+    print_error("cannot create %s: %s", image_path, std::strerror(errno));
     return false;
   }
   ProgressBar bar("packing");
@@ -141,11 +133,7 @@ int pack_cue(const Args& args, const char* image_path) {
       args.value("title"), args.value("maker"), password ? password->c_str() : nullptr,
       args.has("compress") ? 1 : 0);
   if (!check_writable(image_path)) return kExitFailure;
-  if (!pack_cue_disc(args.operand(0), header, image_path)) {
-    remove_incomplete(image_path);
-    return kExitFailure;
-  }
-  return kExitOk;
+  return pack_cue_disc(args.operand(0), header, image_path) ? kExitOk : kExitFailure;
 }
 
 }  // namespace
@@ -170,12 +158,9 @@ int run_pack(std::span<char* const> words) {
                                                        args.has("compress") ? 1 : 0);
   header.image_type = static_cast<std::uint16_t>(type);
 
-  // Past this check, a failure leaves a file this command created or truncated: remove it.
+  // A failure past this check leaves the image path as it was.
   if (!check_writable(image_path)) return kExitFailure;
-  if (!write_image(*source, header, image_path)) {
-    remove_incomplete(image_path);
-    return kExitFailure;
-  }
+  if (!write_image(*source, header, image_path)) return kExitFailure;
   std::printf("Packed %" PRIu32 " sectors (%" PRIu64 " bytes) into %s\n", source->sectors,
               source->size, image_path);
   return kExitOk;

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "tools/grelm/diagnostics.h"
 
@@ -48,12 +50,23 @@ std::optional<std::uint64_t> readable_file_size(const char* path) {
 }
 
 bool check_writable(const char* path) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  struct stat status {};
+  if (::stat(path, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      print_error("%s is a directory", path);
+      return false;
+    }
+    if (::access(path, W_OK) != 0) {
+      print_error("cannot write %s: %s", path, std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (errno != ENOENT || ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
     print_error("cannot create %s: %s", path, std::strerror(errno));
     return false;
   }
-  ::close(fd);
   return true;
 }
 

@@ -63,7 +63,7 @@ ImageJob block_job(const Bytes& data) {
     const auto total = static_cast<std::uint32_t>(data.size() / image::kAudioSectorSize);
     for (std::uint32_t off = 0; off < total; off += image::kSectorsPerBlock) {
       const std::uint32_t count = std::min(image::kSectorsPerBlock, total - off);
-      if (progress(off, total) == 0 ||
+      if (!writer.report_progress(progress, off, total) ||
           !writer.queue_block(data.data() + off * image::kAudioSectorSize,
                               count * image::kAudioSectorSize)) {
         writer.finish_image(false);
@@ -157,8 +157,9 @@ TEST(ParallelWriter, AFailedWriteOnAWorkerFailsTheJobWithItsReason) {
     EXPECT_FALSE(many.result);
     EXPECT_EQ(one.failure, "File too large");
     EXPECT_EQ(many.failure, one.failure);
-    // The index ends with the record that failed, as the one-thread writer leaves it.
-    EXPECT_EQ(first_difference(one.file, many.file), "") << threads;
+    // Neither leaves a file behind.
+    EXPECT_TRUE(one.file.empty());
+    EXPECT_TRUE(many.file.empty());
     // The parallel writer learns of the failure a few blocks later: its calls go on as the
     // whole job's would, by fewer calls than its blocks in flight.
     ASSERT_LE(one.calls.size(), many.calls.size());

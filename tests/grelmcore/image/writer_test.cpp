@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "../test_image_files.h"
@@ -225,10 +226,9 @@ TEST_F(ImageWriterTest, TheIndexTakesAtMost65536Blocks) {
   }
   EXPECT_EQ(writer.write_block(sector, sizeof(sector)), 0u);
   EXPECT_FALSE(writer.finish_image(true));
-
-  const Bytes file = test::read_file(path);
-  EXPECT_EQ(file.size(), kFirstRecordOffset + kIndexEntries * (4 + sizeof(sector)));
-  EXPECT_EQ(test::index_entry_of(file, 65'535), kFirstRecordOffset + 65'535 * 20);
+  EXPECT_EQ(writer.write_failure(), "the image holds no more blocks");
+  // The failed image is not put in place, nor left beside it.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("")));
 }
 
 // Runs `body` in a child whose files may grow to `limit` bytes; the child's exit code.

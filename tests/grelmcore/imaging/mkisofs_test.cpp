@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,16 +101,20 @@ TEST_F(MkisofsTest, ProgressGrowsInStepsOf32SectorsAndBlocksFollowTheFlag) {
   }
 }
 
-TEST_F(MkisofsTest, AMissingSourceLeavesAHeaderAndAZeroIndex) {
+// A failed build leaves an earlier image as it was and nothing beside it.
+TEST_F(MkisofsTest, AMissingSourceFailsAndLeavesTheEarlierImage) {
+  const Bytes earlier = random_bytes(5000, 4);
+  write_file(image_path, earlier);
   EXPECT_EQ(gm_mkisofs(dir.file("absent").c_str(), image_path.c_str(), nullptr, nullptr, nullptr,
                        nullptr, record_progress, 0),
             0);
-  const Bytes file = read_file(image_path);
-  ASSERT_EQ(file.size(), kFirstRecordOffset);
-  EXPECT_TRUE(image::header_is_valid(
-      std::span<const std::uint8_t, image::kHeaderSize>(file.data(), image::kHeaderSize),
-      image::VersionRule::Require));
-  EXPECT_EQ(Bytes(file.begin() + image::kHeaderSize, file.end()), Bytes(image::kIndexSize, 0));
+  EXPECT_EQ(read_file(image_path), earlier);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.gmd", "src"}));
   EXPECT_TRUE(g_calls.empty());
 }
 
@@ -210,7 +217,8 @@ TEST_F(MkisofsTest, AFailedWriteOnAWorkerFailsTheImageWithItsCause) {
   EXPECT_FALSE(many.result);
   EXPECT_EQ(many.failure, "File too large");
   EXPECT_EQ(one.failure, many.failure);
-  EXPECT_EQ(first_difference(one.file, many.file), "");
+  EXPECT_TRUE(one.file.empty());
+  EXPECT_TRUE(many.file.empty());
   // The workers' failure shows a few blocks later; until then the calls are the whole job's.
   ASSERT_LE(one.calls.size(), many.calls.size());
   ASSERT_LT(many.calls.size(), whole.calls.size());
@@ -226,7 +234,7 @@ TEST_F(MkisofsTest, AFailedWriteOnAWorkerFailsTheImageWithItsCause) {
     request.compress = 1;
     EXPECT_FALSE(iso::make_folder_image(request, reason));
   }
-  EXPECT_EQ(reason, "the image could not be written: File too large");
+  EXPECT_EQ(reason, "writing the image failed: File too large");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Mirroring emulated discs into images: the disc classes, the blocks and progress calls, the
 // stops and failures, and the images' sectors against the disc files.
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_reader.h"
+#include "grelmcore/image/completeness.h"
 #include "grelmcore/image/format.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 #include "tests/grelmcore/writer_runs.h"
@@ -47,6 +50,7 @@ class MirrorTest : public cd::testing::CdFixture {
       }
     }
     EXPECT_EQ(reader.index_entry((sectors + 31) / 32), 0u);
+    EXPECT_EQ(image::incompleteness_of(image().c_str()), std::nullopt);
   }
 };
 
@@ -97,6 +101,9 @@ TEST_F(MirrorTest, AStopAtTheLastBlockFailsTheMirror) {
   g_stop_at = 64;
   EXPECT_EQ(mirror('E'), 0);
   EXPECT_EQ(g_calls.size(), 3u);
+  // The stopped mirror's partial image stays at its path, and is known to be partial.
+  EXPECT_EQ(image::incompleteness_of(image().c_str()),
+            "holds 64 of the 65 sectors its table of contents announces");
   // The drive is free for the next job.
   g_stop_at = UINT32_MAX;
   EXPECT_EQ(mirror('E', nullptr), 1);
@@ -133,6 +140,8 @@ TEST_F(MirrorTest, AnUnreadableFrameFailsTheMirror) {
   drive.letter = 'E';
   EXPECT_EQ(gm_mirror(&drive, image().c_str(), nullptr, nullptr, nullptr, record_progress, 0), 0);
   EXPECT_EQ(g_calls.size(), 2u);
+  // A failed mirror leaves nothing at the path.
+  EXPECT_FALSE(std::filesystem::exists(image()));
 }
 
 TEST_F(MirrorTest, ALeadOutOfZeroGivesAnImageWithoutBlocks) {
@@ -211,7 +220,8 @@ TEST_F(MirrorTest, AFailedWriteOnAWorkerFailsTheMirror) {
   EXPECT_FALSE(many.result);
   EXPECT_EQ(many.failure, "File too large");
   EXPECT_EQ(one.failure, many.failure);
-  EXPECT_EQ(test::first_difference(one.file, many.file), "");
+  EXPECT_TRUE(one.file.empty());
+  EXPECT_TRUE(many.file.empty());
   ASSERT_LE(one.calls.size(), many.calls.size());
   ASSERT_LT(many.calls.size(), whole.calls.size());
   EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
