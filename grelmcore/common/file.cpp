@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 namespace grelm {
 
 File::~File() { close(); }
@@ -23,10 +25,7 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File File::open_read(const char* path) {
-  if (path == nullptr) return File();
-  return File(::open(path, O_RDONLY | O_CLOEXEC));
-}
+File File::open_read(const char* path) { return File(platform::open_regular_file(path)); }
 
 File File::create(const char* path) {
   if (path == nullptr) return File();

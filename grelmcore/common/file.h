@@ -19,6 +19,7 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Opens a regular file for reading; anything else (a FIFO, a device) is refused at once.
   static File open_read(const char* path);
   // Creates or truncates the file for reading and writing.
   static File create(const char* path);

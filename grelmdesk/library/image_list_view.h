@@ -42,9 +42,16 @@ class CGrelmdeskView final : public QWidget {
   int list_style() const { return style_; }
   std::array<int, 8> column_widths() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   void selection_changed();
   void context_menu_requested(const QPoint& global_position);
+  // The Delete key in the list.
+  void delete_requested();
+  // Enter or a double click on a row.
+  void row_activated();
 
  private:
   ImageListModel* model_;

@@ -39,6 +39,8 @@ constexpr int kClockMilliseconds = 1000;
 constexpr int kUpdateMilliseconds = 500;
 constexpr int kLinkPadding = 20;
 constexpr char kReady[] = "Ready";
+constexpr char kEveryDriveFull[] = "Every Grelm CD drive holds an image: eject one first.";
+constexpr int kNoticeMilliseconds = 5000;
 
 QString clock_text() {
   const std::time_t now = std::time(nullptr);
@@ -85,6 +87,15 @@ CMainFrame::CMainFrame(CGrelmApp& app)
           [this](const QPoint& at) { category_popup_->exec(at); });
   connect(list_, &CGrelmdeskView::context_menu_requested, this, &CMainFrame::show_image_popup);
   connect(list_, &CGrelmdeskView::selection_changed, this, &CMainFrame::update_command_ui);
+  connect(list_, &CGrelmdeskView::delete_requested, this, [this] {
+    if (!list_->selected_rows().empty()) run_command(kDeleteImage);
+  });
+  connect(list_, &CGrelmdeskView::row_activated, this, [this] {
+    if (list_->selected_rows().size() == 1 && !commands_->insert_into_first_empty_drive()) {
+      statusBar()->showMessage(QString::fromLatin1(kEveryDriveFull), kNoticeMilliseconds);
+    }
+    update_command_ui();
+  });
   connect(&update_timer_, &QTimer::timeout, this, &CMainFrame::update_command_ui);
   update_timer_.start(kUpdateMilliseconds);
   setAcceptDrops(true);

@@ -5,6 +5,7 @@
 
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/completeness.h"
+#include "platform/mount_table.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -21,6 +22,10 @@ constexpr Option kOptions[] = {{"password", false}, {"open", false}};
 // has one.
 bool image_admitted(const char* path, bool password_given) {
   if (!check_readable(path)) return false;
+  if (platform::lies_on_virtual_drive(path)) {
+    print_error("%s lies on a virtual drive; copy it to a disk and insert the copy", path);
+    return false;
+  }
   std::int32_t is_protected = 0;
   if (gm_valid_image(path, &is_protected) == 0) {
     print_not_image(path);

@@ -15,18 +15,20 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}};
+    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}, kThreadsOption};
 constexpr const char* kFormatNames[] = {"audio", "data", "video"};
 
 }  // namespace
 
 int run_mirror(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* image_path = args.operand(1);
   const auto toc = read_disc_toc(letter);

@@ -15,12 +15,13 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"volume", true}, {"compress", false}};
+constexpr Option kOptions[] = {{"title", true},  {"maker", true},     {"password", false},
+                               {"volume", true}, {"compress", false}, kThreadsOption};
 
 // Whether `image` would lie inside the folder being laid out, so the build would read itself.
 bool inside_folder(const char* folder, const char* image) {
@@ -43,6 +44,7 @@ bool source_exists(const char* source) {
 
 int run_mkiso(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const char* source = args.operand(0);
   const char* image_path = args.operand(1);
   if (!source_exists(source)) return kExitFailure;

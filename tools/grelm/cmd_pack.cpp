@@ -21,12 +21,13 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}, {"type", true}};
+constexpr Option kOptions[] = {{"title", true},     {"maker", true}, {"password", false},
+                               {"compress", false}, {"type", true},  kThreadsOption};
 
 // One block of source per read: the writer packs exactly this much into each record.
 constexpr std::size_t kChunkSize = image::kDataBlockSize;
@@ -139,6 +140,7 @@ int pack_cue(const Args& args, const char* image_path) {
 
 int run_pack(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const image::ImageType type = image_type_of(args.value("type"));
   const char* image_path = args.operand(1);
   if (is_cue_sheet(args.operand(0))) return pack_cue(args, image_path);

@@ -56,7 +56,7 @@ bool pack_cue_disc(const char* cue_path, image::ImageHeader header, const char* 
       print_error("cannot read frames %u to %u of %s", off, off + count - 1, cue_path);
       return false;
     }
-    if (writer.write_block(frames.data(), frames.size()) == 0) {
+    if (!writer.queue_block(frames.data(), frames.size())) {
       writer.finish_image(false);
       bar.end_line();
       print_write_failure(writer, image_path);

@@ -15,9 +15,10 @@
 namespace grelm::cli {
 namespace {
 
-// Opens `path` for reading and takes its status; prints why that failed.
+// Opens `path` for reading without waiting on it (a FIFO would hold the command) and takes its
+// status; prints why that failed or why it is no file to read.
 bool stat_readable(const char* path, struct stat& status) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     print_error("cannot open %s: %s", path, std::strerror(errno));
     return false;
@@ -27,6 +28,10 @@ bool stat_readable(const char* path, struct stat& status) {
   ::close(fd);
   if (ok && S_ISDIR(status.st_mode)) {
     print_error("%s is a directory", path);
+    return false;
+  }
+  if (ok && !S_ISREG(status.st_mode)) {
+    print_error("%s is not a regular file", path);
     return false;
   }
   return ok;
@@ -42,10 +47,6 @@ bool check_readable(const char* path) {
 std::optional<std::uint64_t> readable_file_size(const char* path) {
   struct stat status {};
   if (!stat_readable(path, status)) return std::nullopt;
-  if (!S_ISREG(status.st_mode)) {
-    print_error("%s is not a regular file", path);
-    return std::nullopt;
-  }
   return static_cast<std::uint64_t>(status.st_size);
 }
 

@@ -7,10 +7,10 @@
 
 namespace grelm::cli {
 
-// Whether `path` can be opened for reading and is not a directory; prints why not.
+// Whether `path` is a regular file that can be opened for reading; prints why not.
 bool check_readable(const char* path);
 
-// The size of `path`, a readable regular file; prints why not.
+// The size of `path`, as check_readable; prints why not.
 std::optional<std::uint64_t> readable_file_size(const char* path);
 
 // Whether a file can be made at `path`: an existing one must be writable and not a directory, a

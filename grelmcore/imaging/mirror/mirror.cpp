@@ -51,7 +51,7 @@ bool copy_disc(const MirrorRequest& job, const RawToc& raw, image::ImageType typ
                " could not be read from the disc";
       return false;
     }
-    if (writer.write_block(block, count * source.sector_size()) == 0) {
+    if (!writer.queue_block(block, count * source.sector_size())) {
       writer.finish_image(false);
       reason = "writing the image failed: " + writer.write_failure().value_or("unknown error");
       return false;
