@@ -39,7 +39,9 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
   settings = load_profile_settings(std::filesystem::current_path().string());
   fit_unstored_widths();
   drive_count = static_cast<int>(environment_.drives.virtual_letters().size());
-  load_library_file(environment_.library_file, library);
+  if (load_library_file(environment_.library_file, library) == LibraryLoad::Damaged) {
+    library_savable_ = keep_damaged_library_file();
+  }
   if (drive_count == 0) {
     environment_.prompts.message(kDamaged, MessageKind::Error);
     return Start::Damaged;
@@ -65,6 +67,17 @@ void CGrelmApp::fit_unstored_widths() {
   }
 }
 
+bool CGrelmApp::keep_damaged_library_file() {
+  const std::string file = environment_.library_file.string();
+  std::string reason;
+  const auto copy = keep_damaged_library(environment_.library_file, reason);
+  const std::string text =
+      with_path(kLibraryDamaged, file) + " " +
+      (copy ? with_path(kLibraryKeptAs, copy->string()) : with_path(kLibraryNotKept, reason));
+  environment_.prompts.message(text, MessageKind::Error);
+  return copy.has_value();
+}
+
 void CGrelmApp::after_splash() {
   main_frame_->showMaximized();
   main_frame_->repaint();
@@ -81,7 +94,9 @@ void CGrelmApp::shutdown() {
   }
   shut_down_ = true;
   save_profile_settings(settings);
-  save_library_file(environment_.library_file, library);
+  if (library_savable_) {
+    save_library_file(environment_.library_file, library);
+  }
   library.clear();
   if (single_instance_) {
     single_instance_->close();

@@ -60,12 +60,15 @@ class CGrelmApp {
   void after_splash();
   // First start: the columns no width was stored for fit the desktop's fonts.
   void fit_unstored_widths();
+  // Keeps a copy of a damaged library file and tells the user; whether the file may be saved over.
+  bool keep_damaged_library_file();
 
   AppEnvironment environment_;
   std::optional<grelm::platform::NamedEvent> single_instance_;
   std::unique_ptr<CMainFrame> main_frame_;
   std::unique_ptr<CSplashWnd> splash_;
   bool shut_down_ = false;
+  bool library_savable_ = true;
 };
 
 }  // namespace grelmdesk
