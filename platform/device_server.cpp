@@ -125,8 +125,8 @@ void DeviceServer::serve() {
     // Several serving threads may wake for one connection; those that find none go on waiting.
     const UniqueFd connection(
         ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!connection.valid() && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS ||
-                                errno == ENOMEM)) {
+    if (!connection.valid() &&
+        (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
       // Out of descriptors or memory: the connection stays queued, so wait instead of spinning.
       pollfd stop = {stop_reader_.get(), POLLIN, 0};
       ::poll(&stop, 1, kRetryAfterMs);
@@ -160,8 +160,8 @@ void DeviceServer::answer(int connection) const {
   if (!receive_all(connection, input_bytes, limits) || !receive_all(connection, output, limits)) {
     return;
   }
-  const std::uint32_t result = handler_(header->code, input_bytes, output);
-  send_all(connection, encode_response(result, output), limits);
+  const DeviceAnswer answer = handler_(header->code, input_bytes, output);
+  send_all(connection, encode_response(answer, output), limits);
 }
 
 }  // namespace grelm::platform
