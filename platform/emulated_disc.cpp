@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "grelmcore/common/byte_order.h"
+#include "platform/regular_file.h"
 
 namespace grelm::platform {
 namespace {
@@ -36,33 +35,57 @@ bool read_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   return true;
 }
 
+// Whether the file open as `fd` lies in `folder` (resolved) or below it.
+bool opened_inside(int fd, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path opened =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  if (error) return false;
+  const std::filesystem::path relative = opened.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+// The whole sheet, from a regular file only.
+bool read_sheet(const std::filesystem::path& path, std::string& text) {
+  const UniqueFd fd(open_regular_file(path.c_str()));
+  struct stat status {};
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  if (!read_fully(fd.get(), 0, bytes)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<EmulatedDisc>, std::string> EmulatedDisc::load(
     const std::filesystem::path& cue_path) {
-  std::ifstream in(cue_path, std::ios::binary);
-  if (!in) return "cannot read " + cue_path.string();
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto parsed = parse_cue_sheet(text.str());
+  std::string text;
+  if (!read_sheet(cue_path, text)) {
+    return "cannot read " + cue_path.string() + ": " + open_error_text(errno);
+  }
+  auto parsed = parse_cue_sheet(text);
   if (auto* error = std::get_if<CueError>(&parsed)) {
     return cue_path.string() + ":" + std::to_string(error->line) + ": " + error->message;
   }
   const CueSheet& sheet = std::get<CueSheet>(parsed);
 
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(
+      cue_path.has_parent_path() ? cue_path.parent_path() : std::filesystem::path("."), error);
+  if (error) return "cannot read the folder of " + cue_path.string() + ": " + error.message();
   std::unique_ptr<EmulatedDisc> disc(new EmulatedDisc());
   std::uint32_t file_start = 0;
   for (const CueFile& file : sheet.files) {
-    const std::filesystem::path name(file.name);
-    // A sheet names files beside it; a name that climbs out or is absolute is refused.
-    if (name.is_absolute() || name.lexically_normal().string().starts_with("..")) {
-      return cue_path.string() + ": the file " + file.name + " is not beside the sheet";
-    }
-    const std::filesystem::path bin = cue_path.parent_path() / name;
-    UniqueFd fd(::open(bin.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::filesystem::path bin = folder / file.name;
+    UniqueFd fd(open_regular_file(bin.c_str()));
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-      return "cannot read " + bin.string();
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+      return "cannot read " + bin.string() + ": " + open_error_text(errno);
+    }
+    // A sheet names files beside it: what was opened, links followed, lies in its folder.
+    if (!opened_inside(fd.get(), folder)) {
+      return cue_path.string() + ": the file " + file.name + " is not beside the sheet";
     }
     const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
     std::uint64_t offset = 0;

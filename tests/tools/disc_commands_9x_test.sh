@@ -74,7 +74,7 @@ truncate -s $((100 * 2048)) data.bin
 mv whole.bin data.bin
 "$grelm" toc F | grep -q "$(($(stat -c %s data.bin) / 2048))" || fail "toc of F: $("$grelm" toc F)"
 "$grelm" mirror F cut.gmd > cut.out 2> cut.err && fail "a mirror of an unreadable disc succeeded"
-grep -q "mirroring F: failed" cut.err || fail "the failed mirror said: $(cat cut.err)"
+grep -q "sectors 96 to 127 could not be read" cut.err || fail "the failed mirror said: $(cat cut.err)"
 grep -q "Mirrored" cut.out && fail "the failed mirror said it mirrored"
 mkdir mp3
 "$grelm" rip E mp3 --tracks 2 > /dev/null
