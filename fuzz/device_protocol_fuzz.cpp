@@ -75,8 +75,9 @@ struct LiveServer {
   std::string socket_path;
 };
 
+// Never destroyed: its detached serving thread may still be answering when the process exits.
 LiveServer& live_server() {
-  static LiveServer live = [] {
+  static LiveServer& live = *new LiveServer([] {
     char folder[] = "/tmp/grelm-fuzz-device-XXXXXX";
     require(::mkdtemp(folder) != nullptr);
     ::setenv("GRELM_SYSROOT", folder, 1);
@@ -88,7 +89,7 @@ LiveServer& live_server() {
     started.thread = std::thread([server = started.server.get()] { server->serve(); });
     started.thread.detach();
     return started;
-  }();
+  }());
   return live;
 }
 
