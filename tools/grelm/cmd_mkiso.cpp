@@ -1,6 +1,7 @@
 // grelm mkiso FOLDER IMAGE: makes an image of a folder's ISO 9660 file system with Rock Ridge
-// and Joliet names. Every check on the command line and the password happens before the image
-// file is created; a failed build says why and leaves the image path as it was.
+// and Joliet names; options keep links, Unix modes and distinct Joliet names. Every check on the
+// command line and the password happens before the image file is created; a failed build says why
+// and leaves the image path as it was.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +21,10 @@
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {{"title", true},  {"maker", true},     {"password", false},
-                               {"volume", true}, {"compress", false}, kThreadsOption};
+constexpr Option kOptions[] = {
+    {"title", true},       {"maker", true},          {"password", false},
+    {"volume", true},      {"compress", false},      {"keep-links", false},
+    {"unix-modes", false}, {"unique-joliet", false}, kThreadsOption};
 
 // Whether `image` would lie inside the folder being laid out, so the build would read itself.
 bool inside_folder(const char* folder, const char* image) {
@@ -67,13 +70,20 @@ int run_mkiso(std::span<char* const> words) {
   request.volume_id = args.value("volume");
   request.progress = bar.callback();
   request.compress = args.has("compress") ? 1 : 0;
+  const iso::BuildOptions options{.keep_links = args.has("keep-links"),
+                                  .unix_modes = args.has("unix-modes"),
+                                  .unique_joliet = args.has("unique-joliet")};
+  iso::BuildReport report;
   std::string reason;
-  if (!iso::make_folder_image(request, reason)) {
+  if (!iso::make_folder_image(request, reason, options, &report)) {
     bar.end_line();
     print_error("making %s from %s failed: %s", image_path, source, reason.c_str());
     return kExitFailure;
   }
   bar.complete();
+  for (const iso::JolietRename& renamed : report.joliet_renames) {
+    std::printf("Joliet name of %s: %s\n", renamed.whole_path.c_str(), renamed.joliet_name.c_str());
+  }
   std::printf("Made %s from %s\n", image_path, source);
   return kExitOk;
 }
