@@ -23,6 +23,10 @@ struct FolderImageRequest {
 // The image type a volume identifier selects: video for exactly "Video CD", else data.
 std::uint16_t image_type_for_volume(const char* volume_id);
 
+// Whether the image file would lie inside the folder to be laid out (a drive path such as "C:\"
+// taken as its folder here), so that the build would read the image it writes.
+bool image_inside_source(const char* source, const char* image_path);
+
 // True when the image was built and written completely; otherwise `reason` tells why. A partial
 // image stays on disk with a valid header and the blocks written so far.
 bool make_folder_image(const FolderImageRequest& request, std::string& reason);
