@@ -3,13 +3,22 @@
 #include "ios/fuse_drive.h"
 
 #include <fuse3/fuse_lowlevel.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ios/mount_folder.h"
+#include "platform/mount_table.h"
 
 namespace grelm::ios {
 namespace {
@@ -81,6 +90,50 @@ int errno_of(cdfs::Status status) {
       return EIO;
   }
 }
+
+// The signal that wakes a serving loop at stop; its handler does nothing.
+int wake_signal() { return SIGRTMIN; }
+
+void install_wake_handler() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(wake_signal(), &action, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+// What libfuse says while a mount is made on this thread, to name why it failed; what it says
+// at other times goes to standard error as it would without us.
+class MountMessages {
+ public:
+  MountMessages() {
+    fuse_set_log_func(&MountMessages::keep);
+    recording_ = &text_;
+  }
+  ~MountMessages() { recording_ = nullptr; }
+  MountMessages(const MountMessages&) = delete;
+  MountMessages& operator=(const MountMessages&) = delete;
+  std::string text() const { return text_.empty() ? "no reason given" : text_; }
+
+ private:
+  static constexpr std::size_t kMaxText = 1024;
+  static void keep(fuse_log_level, const char* format, va_list arguments) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    if (recording_ == nullptr) {
+      std::fputs(line, stderr);
+      return;
+    }
+    if (recording_->size() < kMaxText) *recording_ += line;
+    while (!recording_->empty() && recording_->back() == '\n') recording_->pop_back();
+  }
+  static thread_local std::string* recording_;
+  std::string text_;
+};
+
+thread_local std::string* MountMessages::recording_ = nullptr;
 
 FuseDrive& drive_of(fuse_req_t request) {
   return *static_cast<FuseDrive*>(fuse_req_userdata(request));
@@ -196,10 +249,53 @@ struct FuseDrive::Operations {
     fuse_reply_attr(request, &st, kCacheSeconds);
   }
 
+  // A directory as it was when opened: its listing is kept for the reads that follow, so each
+  // read goes on from its offset instead of going through the whole directory again.
+  struct OpenDirectory {
+    std::uint64_t generation = 0;  // of the medium listed
+    cdfs::Listing listing;         // of a CD file system; empty for an audio disc's tracks
+  };
+
+  // Lists `target` into `open`; false, the error answered, when it cannot be listed.
+  static bool list(fuse_req_t request, const Target& target, OpenDirectory& open) {
+    open.generation = target.generation;
+    open.listing.reset();
+    const cdfs::CdVolume* volume = drive_of(request).medium_.volume();
+    const cdfs::Status status =
+        volume != nullptr ? volume->list(target.id, open.listing) : cdfs::Status::kOk;
+    if (status != cdfs::Status::kOk) fuse_reply_err(request, errno_of(status));
+    return status == cdfs::Status::kOk;
+  }
+
+  static void opendir(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
+    std::unique_lock<std::recursive_mutex> lock;
+    const auto found = begin(request, inode, lock);
+    if (!found) return;
+    auto open = std::make_unique<OpenDirectory>();
+    if (!list(request, *found, *open)) return;
+    info->fh = reinterpret_cast<std::uint64_t>(open.get());
+    if (fuse_reply_open(request, info) == 0) open.release();
+  }
+
+  static void releasedir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+    delete reinterpret_cast<OpenDirectory*>(info->fh);
+    fuse_reply_err(request, 0);
+  }
+
+  // Offsets: 0 is ".", 1 "..", then the entries in order.
   static void readdir(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
-                      fuse_file_info*) {
+                      fuse_file_info* info) {
     FuseDrive& drive = drive_of(request);
-    std::vector<std::pair<std::string, struct stat>> entries;
+    OpenDirectory& open = *reinterpret_cast<OpenDirectory*>(info->fh);
+    std::vector<char> buffer(size);
+    std::size_t used = 0;
+    const auto add = [&](const std::string& name, const struct stat& st, std::size_t next) {
+      const std::size_t need = fuse_add_direntry(request, buffer.data() + used, size - used,
+                                                 name.c_str(), &st, static_cast<off_t>(next));
+      if (need > size - used) return false;
+      used += need;
+      return true;
+    };
     {
       std::lock_guard lock(drive.medium_.lock());
       const Target target = resolve(drive, inode);
@@ -207,42 +303,33 @@ struct FuseDrive::Operations {
         fuse_reply_err(request, target.error);
         return;
       }
+      // The root stays open across a change of disc; it goes on with the new disc's entries.
+      if (target.generation != open.generation && !list(request, target, open)) return;
       struct stat self {};
       self.st_ino = inode;
       self.st_mode = S_IFDIR;
-      entries.emplace_back(".", self);
-      entries.emplace_back("..", self);
-      if (const cdfs::CdVolume* volume = drive.medium_.volume()) {
-        cdfs::Listing listing;
-        const cdfs::Status status = volume->list(target.id, listing);
-        if (status != cdfs::Status::kOk) {
-          fuse_reply_err(request, errno_of(status));
-          return;
-        }
-        for (const cdfs::Entry& entry : *listing) {
+      auto at = static_cast<std::size_t>(offset);
+      if (at == 0 && add(".", self, 1)) ++at;
+      if (at == 1 && add("..", self, 2)) ++at;
+      if (open.listing) {
+        const std::vector<cdfs::Entry>& entries = *open.listing;
+        for (; at >= 2 && at - 2 < entries.size(); ++at) {
+          const cdfs::Entry& entry = entries[at - 2];
+          const struct stat st =
+              stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id));
+          if (!add(entry.name, st, at + 1)) break;
           if (inode == FUSE_ROOT_ID) drive.remember_root_name(entry.name);
-          entries.emplace_back(
-              entry.name,
-              stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id)));
         }
       } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
-        for (std::size_t i = 0; i < audio->files().size(); ++i) {
-          const cdfs::TrackFile& file = audio->files()[i];
+        const auto& files = audio->files();
+        for (; at >= 2 && at - 2 < files.size(); ++at) {
+          const cdfs::TrackFile& file = files[at - 2];
+          const struct stat st =
+              track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + at - 2));
+          if (!add(file.name, st, at + 1)) break;
           drive.remember_root_name(file.name);
-          entries.emplace_back(
-              file.name, track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + i)));
         }
       }
-    }
-
-    std::vector<char> buffer(size);
-    std::size_t used = 0;
-    for (std::size_t i = static_cast<std::size_t>(offset); i < entries.size(); ++i) {
-      const std::size_t need =
-          fuse_add_direntry(request, buffer.data() + used, size - used, entries[i].first.c_str(),
-                            &entries[i].second, static_cast<off_t>(i + 1));
-      if (need > size - used) break;
-      used += need;
     }
     fuse_reply_buf(request, buffer.data(), used);
   }
@@ -319,29 +406,25 @@ FuseDrive::FuseDrive(DriveMedium& medium, std::filesystem::path mount_point)
 
 FuseDrive::~FuseDrive() { stop(); }
 
+// Inode numbers are worked out, not kept, so that what the kernel is shown costs nothing to
+// remember: the node number in the low bits, the medium's generation in the high ones.
 std::uint64_t FuseDrive::inode_of(std::uint64_t generation, std::uint64_t id) {
-  std::lock_guard lock(inodes_mutex_);
-  if (generation != inodes_generation_) {
-    nodes_.clear();
-    inodes_.clear();
-    inodes_generation_ = generation;
-  }
   if (id == cdfs::kRootNode) return FUSE_ROOT_ID;
-  const auto [found, added] = inodes_.try_emplace(id, next_inode_);
-  if (added) nodes_[next_inode_++] = Node{generation, id};
-  return found->second;
+  return ((generation & kGenerationMask) << kNodeBits) | (id & kNodeMask);
 }
 
 void FuseDrive::remember_root_name(const std::string& name) {
-  std::lock_guard lock(inodes_mutex_);
-  root_names_.insert(name);
+  std::lock_guard lock(root_names_mutex_);
+  // A root of more names has its cached ones go stale on a change of disc instead (they then
+  // answer "stale" until the kernel looks them up again).
+  if (root_names_.size() < kMaxRootNames) root_names_.insert(name);
 }
 
 void FuseDrive::forget_cached_names() {
   if (session_ == nullptr) return;
   std::set<std::string> names;
   {
-    std::lock_guard lock(inodes_mutex_);
+    std::lock_guard lock(root_names_mutex_);
     names.swap(root_names_);
   }
   for (const std::string& name : names) {
@@ -351,54 +434,87 @@ void FuseDrive::forget_cached_names() {
 }
 
 std::optional<FuseDrive::Node> FuseDrive::node_of(std::uint64_t inode, std::uint64_t generation) {
-  std::lock_guard lock(inodes_mutex_);
-  const auto found = nodes_.find(inode);
-  if (found == nodes_.end() || found->second.generation != generation) return std::nullopt;
-  return found->second;
+  if (inode >> kNodeBits != (generation & kGenerationMask)) return std::nullopt;
+  return Node{generation, inode & kNodeMask};
 }
 
-bool FuseDrive::start() {
+bool FuseDrive::start(std::string& error) {
   static const fuse_lowlevel_ops kOperations = [] {
     fuse_lowlevel_ops ops{};
     ops.lookup = Operations::lookup;
     ops.getattr = Operations::getattr;
+    ops.opendir = Operations::opendir;
     ops.readdir = Operations::readdir;
+    ops.releasedir = Operations::releasedir;
     ops.open = Operations::open;
     ops.read = Operations::read;
     ops.readlink = Operations::readlink;
     return ops;
   }();
+  install_wake_handler();
   std::error_code ignored;
   std::filesystem::create_directories(mount_point_, ignored);
+  // A mount on a mount would hide the one below and be hidden by the kernel's cached view of it.
+  if (const auto mounted = platform::mounts_on(mount_point_); !mounted.empty()) {
+    error = mount_point_.string() + " has a " + mounted.back() + " file system mounted already";
+    return false;
+  }
 
   const std::string program = "grelm-ios";
   const std::string options = "-oro,fsname=grelmcd,subtype=grelmcd,default_permissions";
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(options.c_str())};
   fuse_args args = FUSE_ARGS_INIT(2, argv);
+  const MountMessages messages;
   session_ = fuse_session_new(&args, &kOperations, sizeof(kOperations), this);
-  if (session_ == nullptr) return false;
+  fuse_opt_free_args(&args);
+  if (session_ == nullptr) {
+    error = "libfuse refused the mount options: " + messages.text();
+    return false;
+  }
   if (fuse_session_mount(session_, mount_point_.c_str()) != 0) {
+    error = "the mount was refused: " + messages.text();
     fuse_session_destroy(session_);
     session_ = nullptr;
     return false;
   }
+  loop_ended_ = false;
   loop_ = std::thread([this] {
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, wake_signal());
+    pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
     fuse_loop_config* config = fuse_loop_cfg_create();
     fuse_loop_cfg_set_clone_fd(config, 0);
     fuse_loop_cfg_set_max_threads(config, 16);
     fuse_session_loop_mt(session_, config);
     fuse_loop_cfg_destroy(config);
+    loop_ended_ = true;
   });
   return true;
 }
 
-void FuseDrive::stop() {
-  if (session_ == nullptr) return;
+void FuseDrive::end_loop() {
+  // The loop waits for a worker to see the exit flag, and with the mount kept alive by a user no
+  // request may come to wake one; a signal interrupts that wait, after which the loop cancels its
+  // workers. Sent until the loop ends, as one may come before the loop waits.
+  while (!loop_ended_) {
+    pthread_kill(loop_.native_handle(), wake_signal());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  loop_.join();
+}
+
+bool FuseDrive::stop() {
+  if (session_ == nullptr) return false;
   fuse_session_exit(session_);
+  bool busy = false;
+  unmount_folder(mount_point_, false, busy);
+  end_loop();
+  // Detaches the mount when it is still there (busy), else only closes the session's device.
   fuse_session_unmount(session_);
-  if (loop_.joinable()) loop_.join();
   fuse_session_destroy(session_);
   session_ = nullptr;
+  return busy;
 }
 
 }  // namespace grelm::ios

@@ -4,8 +4,8 @@
 // instead of reading the next disc's bytes.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,11 +26,12 @@ class FuseDrive {
   FuseDrive(const FuseDrive&) = delete;
   FuseDrive& operator=(const FuseDrive&) = delete;
 
-  // Mounts and starts serving on threads of its own. False, with the folder left as it was,
-  // when the kernel refuses the mount.
-  bool start();
-  // Unmounts and waits for the serving threads.
-  void stop();
+  // Mounts and starts serving on threads of its own. False, with the reason in `error` and the
+  // folder left as it was, when something is mounted there already or the kernel refuses.
+  bool start(std::string& error);
+  // Stops serving and unmounts: at once when nothing uses the mount, else lazily, so that it goes
+  // when its last user (a shell inside it) leaves. True when it was busy.
+  bool stop();
 
   const std::filesystem::path& mount_point() const { return mount_point_; }
   char letter() const { return medium_.letter(); }
@@ -55,15 +56,23 @@ class FuseDrive {
 
   DriveMedium& medium_;
   std::filesystem::path mount_point_;
+  // Ends the serving loop even while a process keeps the mount alive.
+  void end_loop();
+
   fuse_session* session_ = nullptr;
   std::thread loop_;
+  std::atomic<bool> loop_ended_ = false;
 
-  std::mutex inodes_mutex_;
-  std::uint64_t inodes_generation_ = 0;
-  std::uint64_t next_inode_ = 2;
-  std::map<std::uint64_t, Node> nodes_;
-  std::map<std::uint64_t, std::uint64_t> inodes_;  // node id of the current medium → inode
-  std::set<std::string> root_names_;               // names the kernel may have cached
+  // Node numbers are below 2^45 (twice a byte position of the volume, plus 3), which leaves 19
+  // bits for the generation: an inode of a medium 2^19 changes ago would be taken for one of the
+  // current medium.
+  static constexpr int kNodeBits = 45;
+  static constexpr std::uint64_t kNodeMask = (std::uint64_t{1} << kNodeBits) - 1;
+  static constexpr std::uint64_t kGenerationMask = (std::uint64_t{1} << (64 - kNodeBits)) - 1;
+  static constexpr std::size_t kMaxRootNames = 4096;
+
+  std::mutex root_names_mutex_;
+  std::set<std::string> root_names_;  // names the kernel may have cached
 };
 
 }  // namespace grelm::ios

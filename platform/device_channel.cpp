@@ -5,16 +5,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 #include <vector>
 
 #include "platform/device_folder.h"
-#include "platform/device_protocol.h"
 #include "platform/socket_io.h"
 #include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {
+
+// How long a request may take, queued behind others of its drive included, before the caller
+// gives up on a host that does not answer.
+constexpr auto kAnswerWait = std::chrono::seconds(30);
 
 UniqueFd connect_to_device(std::string_view device_name) {
   const std::optional<std::string> socket_name = device_socket_name(device_name);
@@ -41,15 +45,16 @@ UniqueFd connect_to_device(std::string_view device_name) {
 
 }  // namespace
 
-std::optional<std::uint32_t> device_request(std::string_view device_name, std::uint32_t code,
-                                            std::span<const std::uint8_t> input,
-                                            std::span<std::uint8_t> output) {
+std::optional<DeviceAnswer> device_request(std::string_view device_name, std::uint32_t code,
+                                           std::span<const std::uint8_t> input,
+                                           std::span<std::uint8_t> output) {
   const std::optional<std::vector<std::uint8_t>> request = encode_request(code, input, output);
   if (!request) {
     return std::nullopt;
   }
   const UniqueFd connection = connect_to_device(device_name);
-  const TransferLimits wait_for_the_driver;
+  TransferLimits wait_for_the_driver;
+  wait_for_the_driver.deadline = std::chrono::steady_clock::now() + kAnswerWait;
   if (!connection.valid() || !send_all(connection.get(), *request, wait_for_the_driver)) {
     return std::nullopt;
   }
@@ -64,7 +69,7 @@ std::optional<std::uint32_t> device_request(std::string_view device_name, std::u
     return std::nullopt;
   }
   std::copy(answer.begin(), answer.end(), output.begin());
-  return header->result;
+  return header->answer;
 }
 
 }  // namespace grelm::platform

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
-#include "grelmdesk/jobs/disc_facts.h"
 #include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
@@ -30,9 +29,8 @@ void FolderImageRules::source_chosen(const std::string& folder) {
   show();
 }
 
-std::function<bool()> FolderImageRules::job(const ImageJobOrder& order) {
-  reason_.clear();
-  return [this, order, source = source_folder, volume = volume_id] {
+std::function<bool()> FolderImageRules::job(const ImageJobOrder& order, std::string& reason) {
+  return [order, source = source_folder, volume = volume_id, &reason] {
     grelm::iso::FolderImageRequest request;
     request.source = source.c_str();
     request.image_path = order.image_path.c_str();
@@ -43,9 +41,9 @@ std::function<bool()> FolderImageRules::job(const ImageJobOrder& order) {
     request.progress = &CurrentFolderImage::callback;
     request.compress = order.compress ? 1 : 0;
     try {
-      return grelm::iso::make_folder_image(request, reason_);
+      return grelm::iso::make_folder_image(request, reason);
     } catch (const std::exception& error) {
-      reason_ = error.what();
+      reason = error.what();
       return false;
     }
   };
@@ -57,10 +55,6 @@ std::optional<std::string> FolderImageRules::refusal(const ImageJobOrder& order)
   }
   return "The image file " + order.image_path + " would lie inside the folder " + source_folder +
          " and hold itself. Choose a path outside the folder.";
-}
-
-std::string FolderImageRules::failure_reason(const ImageJobOrder& order) {
-  return reason_.empty() ? grelmdesk::failure_reason(order.image_path, false, 0) : reason_;
 }
 
 }  // namespace grelmdesk

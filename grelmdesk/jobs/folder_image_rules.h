@@ -23,13 +23,9 @@ class FolderImageRules final : public ImageJobRules {
   void source_chosen(const std::string& folder);
 
  protected:
-  std::function<bool()> job(const ImageJobOrder& order) override;
+  std::function<bool()> job(const ImageJobOrder& order, std::string& reason) override;
   std::optional<std::string> refusal(const ImageJobOrder& order) override;
-  std::string failure_reason(const ImageJobOrder& order) override;
   void come_to_rest() override { enter(State::Ready); }
-
- private:
-  std::string reason_;  // written by the worker, read after it ended
 };
 
 }  // namespace grelmdesk

@@ -62,7 +62,8 @@ void ImageJobRules::start() {
                         MessageKind::QuestionOkCancel)) {
     return;
   }
-  if (runner().start(job(order_))) {
+  reason_.clear();
+  if (runner().start(job(order_, reason_))) {
     enter(State::Busy);
   }
 }
@@ -82,17 +83,11 @@ void ImageJobRules::finished(bool succeeded) {
       delete_file(order_.image_path);
     }
   } else {
+    // A failed job leaves the path as it was: there is no partial file to offer.
     set_percent(100);
     show();
-    const std::string failure =
-        "Making " + order_.image_path + " failed: " + failure_reason(order_) + ".";
-    std::error_code ignored;
-    if (!std::filesystem::exists(order_.image_path, ignored)) {
-      prompts_.message(failure, MessageKind::Error);
-    } else if (prompts_.message(failure + "\nDelete the partial file " + order_.image_path + "?",
-                                MessageKind::QuestionOkCancel)) {
-      delete_file(order_.image_path);
-    }
+    prompts_.message("Making " + order_.image_path + " failed: " + reason_ + ".",
+                     MessageKind::Error);
   }
   come_to_rest();
 }

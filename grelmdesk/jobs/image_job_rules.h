@@ -61,12 +61,11 @@ class ImageJobRules : public JobState {
   void start();
 
  protected:
-  // The worker's body for this order; it runs on the worker thread and touches no window.
-  virtual std::function<bool()> job(const ImageJobOrder& order) = 0;
+  // The worker's body for this order; it runs on the worker thread, touches no window, and
+  // writes why it failed into `reason`, which is read once the worker has ended.
+  virtual std::function<bool()> job(const ImageJobOrder& order, std::string& reason) = 0;
   // A message when the job must not start; asked before anything is written.
   virtual std::optional<std::string> refusal(const ImageJobOrder&) { return std::nullopt; }
-  // Why the job failed, asked on the user-interface thread after the worker ended.
-  virtual std::string failure_reason(const ImageJobOrder& order) = 0;
   // Where the dialog rests after a failure or an abort (Ready, or a drive refresh).
   virtual void come_to_rest() = 0;
 
@@ -78,6 +77,7 @@ class ImageJobRules : public JobState {
   std::string default_folder_;
   std::function<void(const std::string&, const std::string&)> image_made_;
   ImageJobOrder order_;
+  std::string reason_;
 };
 
 }  // namespace grelmdesk

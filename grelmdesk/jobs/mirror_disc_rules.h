@@ -26,8 +26,7 @@ class MirrorDiscRules final : public ImageJobRules {
   void drive_chosen(int index);
 
  protected:
-  std::function<bool()> job(const ImageJobOrder& order) override;
-  std::string failure_reason(const ImageJobOrder& order) override;
+  std::function<bool()> job(const ImageJobOrder& order, std::string& reason) override;
   void come_to_rest() override { refresh(false); }
 
  private:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "grelmcore/ripper/ripper.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/jobs/disc_facts.h"
 #include "grelmdesk/jobs/job_texts.h"
@@ -148,8 +149,13 @@ bool RipperRules::rip(const Order& order) {
     });
     const Track& track = order.tracks[p];
     const std::string path = joined_path(order.folder, std::to_string(track.number) + ".mp3");
-    if (gm_ripper_drive(order.letter, track.start, track.length, path.c_str(),
-                        &CurrentRip::callback, &order.settings) == 0) {
+    grelm::ripper::RipRequest request;
+    request.start = track.start;
+    request.count = track.length;
+    request.path = path.c_str();
+    request.progress = &CurrentRip::callback;
+    request.settings = &order.settings;
+    if (!grelm::ripper::rip_letter(order.letter, request, failure_)) {
       failed_track_ = track.number;
       failed_path_ = path;
       return false;
@@ -172,7 +178,7 @@ void RipperRules::finished(bool succeeded) {
     return;
   }
   prompts_.message("Track " + std::to_string(failed_track_) + " could not be ripped to " +
-                       failed_path_ + ": " + failure_reason(failed_path_, false, order_.letter) +
+                       failed_path_ + ": " + failure_ +
                        ". The files and playlist entries of the tracks before it are kept.",
                    MessageKind::Error);
   refresh(true);

@@ -93,8 +93,10 @@ class RipperRules final : public JobState {
   std::string selected_count_text_;
   std::string current_track_text_;
   Order order_{};
-  int failed_track_ = 0;  // written by the worker, read after it ended
+  // Written by the worker, read after it ended.
+  int failed_track_ = 0;
   std::string failed_path_;
+  std::string failure_;
 };
 
 }  // namespace grelmdesk

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -60,10 +61,13 @@ class ScriptedPrompts final : public Prompts {
   std::deque<std::optional<std::string>> folder_answers;
 
   std::vector<ShownMessage> messages;
+  // Called as each message box is shown.
+  std::function<void()> on_message;
   std::vector<std::string> password_presets;
+  std::vector<std::string> password_images;  // the image each prompt named
 
   bool message(const std::string& text, MessageKind kind) override;
-  bool ask_password(std::string& password) override;
+  bool ask_password(const std::string& image_path, std::string& password) override;
   std::optional<std::string> ask_category_name() override;
   std::optional<std::string> choose_image_file() override;
   std::optional<std::string> choose_folder() override;

@@ -86,25 +86,27 @@ TEST_F(FolderImageRulesTest, ABuildCarriesNoVolumeAndReachesTheLibrary) {
   EXPECT_EQ(std::string(descriptor + 40, 32), "No volume" + std::string(23, ' '));
 }
 
-TEST_F(FolderImageRulesTest, AFailedBuildSaysWhyOffersTheFileAndReturnsToReady) {
+TEST_F(FolderImageRulesTest, AFailedBuildSaysWhyAndReturnsToReady) {
+  std::ofstream(image()) << "an older file";
   FolderImageRules rules(prompts_, default_folder());
   watch(rules);
   rules.source_chosen((folder() / "missing").string());
-  prompts_.message_answers = {false};
+  prompts_.message_answers = {true};  // overwrite
   rules.start();
-  ASSERT_TRUE(wait_until([&] { return !prompts_.messages.empty(); }));
+  ASSERT_TRUE(wait_until([&] { return prompts_.messages.size() == 2; }));
   EXPECT_EQ(rules.state(), State::Ready);
-  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::QuestionOkCancel);
-  EXPECT_NE(prompts_.messages[0].text.find("Making " + image() + " failed: cannot read"),
-            std::string::npos)
-      << prompts_.messages[0].text;
-  EXPECT_NE(prompts_.messages[0].text.find("Delete the partial file " + image() + "?"),
-            std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(image()));
+  EXPECT_EQ(prompts_.messages[1].kind, MessageKind::Error);
+  EXPECT_EQ(prompts_.messages[1].text.rfind("Making " + image() + " failed: cannot read", 0), 0u)
+      << prompts_.messages[1].text;
+  // A failed build leaves the path as it was: nothing partial to delete, the older file kept.
+  std::ifstream older(image());
+  std::string kept;
+  std::getline(older, kept);
+  EXPECT_EQ(kept, "an older file");
   EXPECT_EQ(rules.percent(), 100);
   EXPECT_TRUE(made_.empty());
   rules.source_chosen(source().string());
-  prompts_.message_answers = {true};  // overwrite the partial file
+  prompts_.message_answers = {true};  // overwrite
   rules.start();
   ASSERT_TRUE(wait_until([&] { return closed_; }));
 }

@@ -16,28 +16,6 @@ namespace {
 
 using State = JobState::State;
 
-// Counts the questions asked while the job's worker still ran.
-class WatchingPrompts final : public Prompts {
- public:
-  explicit WatchingPrompts(ScriptedPrompts& answers) : answers_(answers) {}
-  bool message(const std::string& text, MessageKind kind) override {
-    if (runner != nullptr && runner->running()) {
-      ++asked_while_running;
-    }
-    return answers_.message(text, kind);
-  }
-  bool ask_password(std::string& password) override { return answers_.ask_password(password); }
-  std::optional<std::string> ask_category_name() override { return answers_.ask_category_name(); }
-  std::optional<std::string> choose_image_file() override { return answers_.choose_image_file(); }
-  std::optional<std::string> choose_folder() override { return answers_.choose_folder(); }
-
-  JobRunner* runner = nullptr;
-  int asked_while_running = 0;
-
- private:
-  ScriptedPrompts& answers_;
-};
-
 class MirrorDiscRulesTest : public JobTest {
  protected:
   // Follows a copy to its end: the image reported to the library, and the dialog closed.
@@ -178,9 +156,9 @@ TEST_F(MirrorDiscRulesTest, AbortStopsAtTheNextCallbackThenAsksAboutTheFile) {
     SCOPED_TRACE(delete_it ? "OK deletes" : "Cancel keeps");
     std::filesystem::remove(image());
     prompts_.messages.clear();
-    WatchingPrompts prompts(prompts_);
-    MirrorDiscRules rules(prompts, default_folder());
-    prompts.runner = &rules.runner();
+    MirrorDiscRules rules(prompts_, default_folder());
+    int asked_while_running = 0;
+    prompts_.on_message = [&] { asked_while_running += rules.runner().running() ? 1 : 0; };
     watch(rules);
     QObject::connect(&rules.runner(), &JobRunner::progressed, &rules.runner(), [&rules] {
       if (rules.state() == State::Busy) {
@@ -196,7 +174,7 @@ TEST_F(MirrorDiscRulesTest, AbortStopsAtTheNextCallbackThenAsksAboutTheFile) {
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_EQ(prompts_.messages[0].text,
               "Progress abort, the output file may be invalid, delete it?");
-    EXPECT_EQ(prompts.asked_while_running, 0) << "asked before the worker returned";
+    EXPECT_EQ(asked_while_running, 0) << "asked before the worker returned";
     EXPECT_EQ(std::filesystem::exists(image()), !delete_it);
     EXPECT_TRUE(made_.empty());
     EXPECT_EQ(rules.format_text(), "Data");
@@ -210,6 +188,7 @@ TEST_F(MirrorDiscRulesTest, AbortStopsAtTheNextCallbackThenAsksAboutTheFile) {
     ASSERT_EQ(rules.state(), State::Busy);
     ASSERT_TRUE(wait_until([&] { return rules.state() == State::Ready; }));
     EXPECT_FALSE(std::filesystem::exists(image()));
+    prompts_.on_message = nullptr;
   }
 }
 
@@ -225,9 +204,10 @@ TEST_F(MirrorDiscRulesTest, AFailedCopySaysWhyAndReturnsToReady) {
   ASSERT_TRUE(
       wait_until([&] { return rules.state() == State::Ready && !prompts_.messages.empty(); }));
   EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(prompts_.messages[0].text, "Making " + missing + " failed: the folder " +
-                                           (folder() / "no-such-folder").string() +
-                                           " does not exist.");
+  EXPECT_EQ(prompts_.messages[0].text.rfind("Making " + missing + " failed: ", 0), 0u)
+      << prompts_.messages[0].text;
+  EXPECT_NE(prompts_.messages[0].text.find("No such file or directory"), std::string::npos)
+      << prompts_.messages[0].text;
   EXPECT_EQ(rules.percent(), 100);
   EXPECT_EQ(rules.fields.title, "My title");
   EXPECT_TRUE(made_.empty());
