@@ -10,18 +10,29 @@
 
 #include "grelmcore/common/byte_order.h"
 #include "platform/regular_file.h"
+#include "platform/scsi_commands.h"
 
 namespace grelm::platform {
 namespace {
 
-constexpr std::uint32_t kRawSectorSize = 2352;
-constexpr std::uint32_t kUserDataSize = 2048;
+constexpr std::uint32_t kRawSectorSize = scsi::kRawFrameSize;
+constexpr std::uint32_t kUserDataSize = scsi::kUserDataSize;
 constexpr std::uint32_t kRawUserDataOffset = 16;  // after sync and header
 constexpr std::size_t kInquirySize = 36;
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
-constexpr std::uint8_t kReadCdUserData = 0x10;
 constexpr std::uint8_t kAudioControl = 0x10;  // ADR 1, two-channel audio
 constexpr std::uint8_t kDataControl = 0x14;   // ADR 1, data track
+
+// Fixed-format sense data of a check condition.
+ScsiOutcome check_condition(ScsiTargetReply& reply, std::uint8_t key) {
+  reply.status = scsi::kStatusCheckCondition;
+  reply.sense.fill(0);
+  reply.sense[0] = 0x70;
+  reply.sense[2] = key;
+  reply.sense[7] = 10;  // additional length: bytes 8 to 17
+  reply.sense_length = 18;
+  return ScsiOutcome::Failed;
+}
 
 bool read_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
@@ -146,24 +157,31 @@ bool EmulatedDisc::read_user_data(std::uint32_t lba, std::uint8_t* out) const {
   return read_file(*track, sector * kRawSectorSize + kRawUserDataOffset, {out, kUserDataSize});
 }
 
-ScsiOutcome EmulatedDisc::execute(std::span<const std::uint8_t> cdb, DataDirection direction,
-                                  std::span<std::uint8_t> data, unsigned) {
-  if (cdb.empty() || (direction == DataDirection::Out)) return ScsiOutcome::Failed;
+ScsiOutcome EmulatedDisc::run(std::span<const std::uint8_t> cdb, DataDirection direction,
+                              std::span<std::uint8_t> data, unsigned, ScsiTargetReply& reply) {
+  reply = ScsiTargetReply{};
+  if (cdb.empty() || (direction == DataDirection::Out)) {
+    return check_condition(reply, scsi::sense_key::kIllegalRequest);
+  }
   switch (cdb[0]) {
-    case 0x00:  // TEST UNIT READY
+    case scsi::opcode::kTestUnitReady:
       return ScsiOutcome::Done;
-    case 0x12:
-      return inquiry(data);
-    case 0x43:
-      return read_toc(cdb, data);
-    case 0xBE:
-      return read_cd(cdb, data);
+    case scsi::opcode::kInquiry:
+      inquiry(data);
+      return ScsiOutcome::Done;
+    case scsi::opcode::kReadToc:
+      return read_toc(cdb, data) ? ScsiOutcome::Done
+                                 : check_condition(reply, scsi::sense_key::kIllegalRequest);
+    case scsi::opcode::kReadCd: {
+      const std::optional<std::uint8_t> failure = read_cd(cdb, data);
+      return failure ? check_condition(reply, *failure) : ScsiOutcome::Done;
+    }
     default:
-      return ScsiOutcome::Failed;
+      return check_condition(reply, scsi::sense_key::kIllegalRequest);
   }
 }
 
-ScsiOutcome EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
+void EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
   std::uint8_t answer[kInquirySize] = {};
   answer[0] = 0x05;  // CD-ROM device
   answer[1] = 0x80;  // removable medium
@@ -175,12 +193,10 @@ ScsiOutcome EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
   std::memcpy(answer + 32, kRevision, 4);
   std::fill(data.begin(), data.end(), 0);
   std::memcpy(data.data(), answer, std::min(data.size(), kInquirySize));
-  return ScsiOutcome::Done;
 }
 
-ScsiOutcome EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb,
-                                   std::span<std::uint8_t> data) const {
-  if (cdb.size() < 10 || (cdb[2] & 0x0F) != 0) return ScsiOutcome::Failed;
+bool EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const {
+  if (cdb.size() < 10 || (cdb[2] & 0x0F) != 0) return false;
   const bool msf = (cdb[1] & 0x02) != 0;
   const std::uint8_t from_track = cdb[6];
   const std::size_t allocation = std::min<std::size_t>(load_be16(cdb.data() + 7), data.size());
@@ -211,30 +227,32 @@ ScsiOutcome EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb,
   answer[2] = tracks_.front().number;
   answer[3] = tracks_.back().number;
   std::memcpy(data.data(), answer.data(), std::min(allocation, answer.size()));
-  return ScsiOutcome::Done;
+  return true;
 }
 
-ScsiOutcome EmulatedDisc::read_cd(std::span<const std::uint8_t> cdb,
-                                  std::span<std::uint8_t> data) const {
-  if (cdb.size() < 12 || cdb[9] != kReadCdUserData) return ScsiOutcome::Failed;
+std::optional<std::uint8_t> EmulatedDisc::read_cd(std::span<const std::uint8_t> cdb,
+                                                  std::span<std::uint8_t> data) const {
+  if (cdb.size() < 12 || cdb[9] != scsi::kReadCdUserData) {
+    return scsi::sense_key::kIllegalRequest;
+  }
   const std::uint32_t first = load_be32(cdb.data() + 2);
   // The transfer length is 24 bits.
   const std::uint32_t count = load_be32(cdb.data() + 5) & 0xFFFFFF;
   std::size_t at = 0;
   for (std::uint32_t lba = first; lba - first < count; ++lba) {
     const DiscTrack* track = track_of(lba);
-    if (track == nullptr) return ScsiOutcome::Failed;
+    if (track == nullptr) return scsi::sense_key::kIllegalRequest;
     // User data only: the whole frame of an audio sector, 2,048 bytes of a data sector.
     const std::size_t size = track->mode == TrackMode::Audio ? kRawSectorSize : kUserDataSize;
-    if (at + size > data.size()) return ScsiOutcome::Failed;
+    if (at + size > data.size()) return scsi::sense_key::kIllegalRequest;
     const bool read = track->mode == TrackMode::Audio
                           ? read_file(*track, std::uint64_t{lba - track->start} * kRawSectorSize,
                                       data.subspan(at, size))
                           : read_user_data(lba, data.data() + at);
-    if (!read) return ScsiOutcome::Failed;
+    if (!read) return scsi::sense_key::kMediumError;
     at += size;
   }
-  return ScsiOutcome::Done;
+  return std::nullopt;
 }
 
 std::ptrdiff_t EmulatedDisc::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {

@@ -8,8 +8,10 @@
 #include "grelmcore/ripper/disc_ripper.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "grelmcore/cdaccess/cd_commands.h"
+#include "grelmcore/ripper/ripper.h"
 #include "grelmcore/ripper/track_encoder.h"
 
 namespace grelm::ripper {
@@ -53,13 +56,15 @@ class DiscRip {
   RipOutcome run(int handle, const EncoderSettings& settings);
 
  private:
-  bool read_track(int handle, std::size_t k);
-  bool begin_track(std::size_t k);
+  // False with the reason when track k cannot be read or begun (empty when an earlier track
+  // ended the rip).
+  bool read_track(int handle, std::size_t k, std::string& reason);
+  bool begin_track(std::size_t k, std::string& reason);
   void encode(std::size_t k);
   // Calls the progress callback; false (and the rip ends) when it answers 0.
   bool report();
   void wait_for_encoders();
-  void fail_from(std::size_t k);
+  void fail_from(std::size_t k, std::string reason);
   // With mutex_ held, or with no encoder at work.
   bool ended(std::size_t k) const { return ended_from_ <= k; }
 
@@ -73,8 +78,10 @@ class DiscRip {
   std::condition_variable changed_;
   std::size_t buffered_ = 0;
   unsigned encoding_ = 0;
+  std::size_t written_ = 0;  // tracks ripped whole, from the first on
   std::uint64_t encoded_frames_ = 0;
   std::size_t ended_from_ = kNone;  // the first track that failed or was stopped
+  std::string reason_;              // why it did
 };
 
 DiscRip::DiscRip(std::span<const TrackToRip> jobs, unsigned threads, GmProgressProc progress)
@@ -99,18 +106,20 @@ DiscRip::~DiscRip() {
 RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
   for (Track& track : tracks_) {
     track.encoder = TrackEncoder::make_encoder(settings);
-    if (!track.encoder) return {};
+    if (!track.encoder) return {0, false, kEncoderRefused};
   }
   for (std::size_t k = 0; k < tracks_.size(); ++k) {
-    const bool read = begin_track(k) && read_track(handle, k);
+    std::string reason;
+    const bool read = begin_track(k, reason) && read_track(handle, k, reason);
     std::lock_guard lock(mutex_);
-    if (!read) fail_from(k);
+    if (!read) fail_from(k, reason);
     if (ended(k)) break;
   }
   wait_for_encoders();
 
   RipOutcome outcome;
   outcome.stopped = stopped_;
+  outcome.reason = reason_;
   while (outcome.ripped < tracks_.size() && tracks_[outcome.ripped].state == TrackState::Ripped &&
          outcome.ripped < ended_from_) {
     ++outcome.ripped;
@@ -126,7 +135,7 @@ RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
   return outcome;
 }
 
-bool DiscRip::begin_track(std::size_t k) {
+bool DiscRip::begin_track(std::size_t k, std::string& reason) {
   {
     std::unique_lock lock(mutex_);
     while (encoding_ >= threads_ && !ended(k)) {
@@ -139,8 +148,13 @@ bool DiscRip::begin_track(std::size_t k) {
   }
   Track& track = tracks_[k];
   File file = File::create(track.job->path.c_str());
-  if (!file.is_open()) return false;
-  track.output = std::make_unique<TrackEncoder>(std::move(file), std::move(track.encoder));
+  if (!file.is_open()) {
+    reason = std::string("cannot create the MP3 file: ") + std::strerror(errno);
+    return false;
+  }
+  // Later tracks hold their MP3 bytes until the tracks before them are whole, so the files reach
+  // the disk in track order and a full disk fails the track a one-by-one rip would fail.
+  track.output = std::make_unique<TrackEncoder>(std::move(file), std::move(track.encoder), k > 0);
   {
     std::lock_guard lock(mutex_);
     track.state = TrackState::Encoding;
@@ -150,7 +164,7 @@ bool DiscRip::begin_track(std::size_t k) {
   return true;
 }
 
-bool DiscRip::read_track(int handle, std::size_t k) {
+bool DiscRip::read_track(int handle, std::size_t k, std::string& reason) {
   Track& track = tracks_[k];
   const std::size_t budget = kBufferPerThread * threads_;
   for (std::uint32_t done = 0; done < track.job->frames; done += cd::kMaxFramesPerRead) {
@@ -162,7 +176,10 @@ bool DiscRip::read_track(int handle, std::size_t k) {
     }
     const std::uint32_t frames = std::min(cd::kMaxFramesPerRead, track.job->frames - done);
     // A failed read is not encoded as if it had given these frames.
-    if (!cd::read_frames(handle, track.job->start + done, frames)) return false;
+    if (!cd::read_frames(handle, track.job->start + done, frames)) {
+      reason = unreadable_frames(track.job->start + done, frames);
+      return false;
+    }
     const std::uint8_t* data = cd::transfer_buffer().data;
     Piece piece(data, data + std::size_t{frames} * cd::kFrameSize);
     {
@@ -191,23 +208,33 @@ void DiscRip::encode(std::size_t k) {
     }
     if (track.pieces.empty()) {
       lock.unlock();
-      const bool finished = track.output->finish();
+      const bool encoded = track.output->finish();
+      lock.lock();
+      changed_.wait(lock, [&] { return written_ == k || ended(k); });
+      if (encoded && ended(k)) {
+        track.state = TrackState::Failed;
+        break;
+      }
+      lock.unlock();
+      const bool finished = encoded && track.output->release() && track.output->close();
       lock.lock();
       track.state = finished ? TrackState::Ripped : TrackState::Failed;
-      if (!finished) fail_from(k);
+      if (finished) ++written_;
+      if (!finished) fail_from(k, track.output->failure());
       break;
     }
     Piece piece = std::move(track.pieces.front());
     track.pieces.pop_front();
     buffered_ -= piece.size();
+    const bool first_unwritten = written_ == k;
     changed_.notify_all();
     lock.unlock();
-    const bool added = track.output->add(piece);
+    const bool added = (!first_unwritten || track.output->release()) && track.output->add(piece);
     lock.lock();
     encoded_frames_ += piece.size() / cd::kFrameSize;
     if (!added) {
       track.state = TrackState::Failed;
-      fail_from(k);
+      fail_from(k, track.output->failure());
       break;
     }
   }
@@ -237,7 +264,7 @@ bool DiscRip::report() {
          tracks_[first_unfinished].state == TrackState::Ripped) {
     ++first_unfinished;
   }
-  fail_from(first_unfinished);
+  fail_from(first_unfinished, kStopped);
   return false;
 }
 
@@ -256,8 +283,11 @@ void DiscRip::wait_for_encoders() {
 }
 
 // Called with mutex_ held.
-void DiscRip::fail_from(std::size_t k) {
-  ended_from_ = std::min(ended_from_, k);
+void DiscRip::fail_from(std::size_t k, std::string reason) {
+  if (k < ended_from_) {
+    ended_from_ = k;
+    reason_ = std::move(reason);
+  }
   changed_.notify_all();
 }
 
@@ -266,13 +296,14 @@ void DiscRip::fail_from(std::size_t k) {
 RipOutcome rip_tracks(const DriveDescriptor& drive, std::span<const TrackToRip> tracks,
                       const EncoderSettings& settings, unsigned threads, GmProgressProc progress) {
   const int handle = cd::open_drive(cd::target_of(drive));
-  if (handle == 0) return {};
+  if (handle == 0) return {0, false, "the drive cannot be opened"};
   RipOutcome outcome;
   try {
     DiscRip rip(tracks, threads, progress);
     outcome = rip.run(handle, settings);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // No thread or no memory for the pieces: nothing more is ripped.
+    outcome = {0, false, error.what()};
   }
   cd::close_drive(handle);
   return outcome;

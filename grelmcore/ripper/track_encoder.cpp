@@ -2,29 +2,22 @@
 #include "grelmcore/ripper/track_encoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "grelmcore/ripper/encoder_settings.h"
 
 namespace grelm::ripper {
 
-std::unique_ptr<TrackEncoder> TrackEncoder::create(const char* path,
-                                                   const EncoderSettings& settings) {
-  File file = File::create(path);
-  if (!file.is_open()) return nullptr;
-  auto encoder = make_encoder(settings);
-  if (!encoder) return nullptr;
-  return std::make_unique<TrackEncoder>(std::move(file), std::move(encoder));
-}
-
 std::unique_ptr<Mp3Encoder> TrackEncoder::make_encoder(const EncoderSettings& settings) {
   return Mp3Encoder::create(kbps_of_index(settings.bitrate), mode_of_index(settings.mode));
 }
 
-TrackEncoder::TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder)
+TrackEncoder::TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold)
     : file_(std::move(file)),
       encoder_(std::move(encoder)),
-      staging_(new std::uint8_t[encoder_->chunk_bytes()]) {}
+      staging_(new std::uint8_t[encoder_->chunk_bytes()]),
+      holding_(hold) {}
 
 bool TrackEncoder::add(std::span<const std::uint8_t> samples) {
   while (!samples.empty()) {
@@ -45,6 +38,20 @@ bool TrackEncoder::finish() {
   return write(produced, last);
 }
 
+bool TrackEncoder::release() {
+  if (!holding_) return true;
+  holding_ = false;
+  const bool written = write_to_file(held_);
+  held_ = {};
+  return written;
+}
+
+bool TrackEncoder::close() {
+  if (file_.close()) return true;
+  failure_ = std::string("writing the MP3 file failed: ") + std::strerror(errno);
+  return false;
+}
+
 bool TrackEncoder::encode_staged() {
   std::span<std::uint8_t> encoded;
   const std::ptrdiff_t produced =
@@ -54,7 +61,24 @@ bool TrackEncoder::encode_staged() {
 }
 
 bool TrackEncoder::write(std::ptrdiff_t produced, std::span<const std::uint8_t> bytes) {
-  if (produced < 0 || !file_.write_all_at(offset_, bytes)) return false;
+  if (produced < 0) {
+    failure_ = "the MP3 encoder failed";
+    return false;
+  }
+  if (holding_) {
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  return write_to_file(bytes);
+}
+
+bool TrackEncoder::write_to_file(std::span<const std::uint8_t> bytes) {
+  errno = 0;
+  if (!file_.write_all_at(offset_, bytes)) {
+    failure_ = std::string("writing the MP3 file failed: ") +
+               (errno != 0 ? std::strerror(errno) : "the file system took no more bytes");
+    return false;
+  }
   offset_ += bytes.size();
   return true;
 }

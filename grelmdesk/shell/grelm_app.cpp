@@ -36,7 +36,9 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
   link_font.setUnderline(true);
   settings = load_profile_settings(std::filesystem::current_path().string());
   drive_count = static_cast<int>(environment_.drives.virtual_letters().size());
-  load_library_file(environment_.library_file, library);
+  if (load_library_file(environment_.library_file, library) == LibraryLoad::Damaged) {
+    library_savable_ = keep_damaged_library_file();
+  }
   if (drive_count == 0) {
     environment_.prompts.message(kDamaged, MessageKind::Error);
     return Start::Damaged;
@@ -51,6 +53,17 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
                    [this] { after_splash(); });
   splash_->start();
   return Start::Running;
+}
+
+bool CGrelmApp::keep_damaged_library_file() {
+  const std::string file = environment_.library_file.string();
+  std::string reason;
+  const auto copy = keep_damaged_library(environment_.library_file, reason);
+  const std::string text =
+      with_path(kLibraryDamaged, file) + " " +
+      (copy ? with_path(kLibraryKeptAs, copy->string()) : with_path(kLibraryNotKept, reason));
+  environment_.prompts.message(text, MessageKind::Error);
+  return copy.has_value();
 }
 
 void CGrelmApp::after_splash() {
@@ -69,7 +82,9 @@ void CGrelmApp::shutdown() {
   }
   shut_down_ = true;
   save_profile_settings(settings);
-  save_library_file(environment_.library_file, library);
+  if (library_savable_) {
+    save_library_file(environment_.library_file, library);
+  }
   library.clear();
   if (single_instance_) {
     single_instance_->close();

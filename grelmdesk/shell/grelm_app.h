@@ -58,12 +58,15 @@ class CGrelmApp {
 
  private:
   void after_splash();
+  // Keeps a copy of a damaged library file and tells the user; whether the file may be saved over.
+  bool keep_damaged_library_file();
 
   AppEnvironment environment_;
   std::optional<grelm::platform::NamedEvent> single_instance_;
   std::unique_ptr<CMainFrame> main_frame_;
   std::unique_ptr<CSplashWnd> splash_;
   bool shut_down_ = false;
+  bool library_savable_ = true;
 };
 
 }  // namespace grelmdesk

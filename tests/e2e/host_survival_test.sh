@@ -58,6 +58,9 @@ grep -q "lies on a drive of this host" "$work/host.log" || fail "the host did no
 within 2 ls "$mount" > /dev/null
 echo "self-insert answered in $elapsed ms"
 
+# --- Four clients sending one byte every 5 s hold none of the host's serving threads.
+within 20 "$build/bin/host_client" slow-queries "$letter" 100 || fail "queries went unanswered"
+
 # --- A FIFO where an image should be is refused at once, by the command and by the host.
 mkfifo "$work/fifo.gmd"
 refused_within 2 "$work/fifo.out" "$grelm" insert "$letter" "$work/fifo.gmd"

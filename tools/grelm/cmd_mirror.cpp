@@ -31,6 +31,7 @@ int run_mirror(std::span<char* const> words) {
   use_writer_threads(args);
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* image_path = args.operand(1);
+  if (refuse_virtual_drive(letter, "mirroring")) return kExitFailure;
   const auto toc = read_disc_toc(letter);
   if (!toc) return kExitFailure;
   std::optional<std::string> password;

@@ -1,8 +1,11 @@
 // grelm rip LETTER OUTDIR: encodes the tracks of the audio disc in a CD-ROM drive to MP3 files
 // named by track number ("1.mp3", "2.mp3", ...) and, with --playlist, lists them in
 // "Winamp.m3u". The disc is read once, in order, and the tracks are encoded on several cores.
-// Ripping stops at the first track that fails; the playlist keeps the tracks done before it.
+// Ripping stops at the first track that fails, names the cause and removes that
+// track's file; the playlist keeps the tracks done before it (a playlist that cannot be written
+// whole is removed).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/disc_toc.h"
 #include "tools/grelm/drive_args.h"
+#include "tools/grelm/files.h"
 #include "tools/grelm/progress.h"
 #include "tools/grelm/threads.h"
 
@@ -90,6 +94,7 @@ int run_rip(std::span<char* const> words) {
   const EncoderSettings settings{version_index(args.value("version")),
                                  bitrate_index(args.value("bitrate")),
                                  mode_index(args.value("mode"))};
+  if (refuse_virtual_drive(letter, "ripping")) return kExitFailure;
   const auto toc = read_disc_toc(letter);
   if (!toc) return kExitFailure;
   if (gm_format(&*toc) != 0) {
@@ -134,21 +139,30 @@ int run_rip(std::span<char* const> words) {
   int status = kExitOk;
   for (std::size_t p = 0; p < tracks.size(); ++p) {
     const int number = positions[p] + 1;
+    const char* path = tracks[p].path.c_str();
     if (p == outcome.ripped) {
-      print_error("ripping track %d of %c: to %s failed", number, letter, tracks[p].path.c_str());
+      print_error("ripping track %d of %c: to %s failed: %s", number, letter, path,
+                  outcome.reason.c_str());
+      remove_incomplete(path);
       status = kExitFailure;
       break;
     }
-    std::printf("Ripped track %d to %s\n", number, tracks[p].path.c_str());
+    std::printf("Ripped track %d to %s\n", number, path);
     if (playlist != nullptr) {
       std::fprintf(playlist, "#EXTINF:%d,%s - %s\n%s\n",
                    static_cast<int>(tracks[p].frames / kFramesPerSecond), "Unknown",
-                   ("Track " + std::to_string(number)).c_str(), tracks[p].path.c_str());
+                   ("Track " + std::to_string(number)).c_str(), path);
     }
   }
-  if (playlist != nullptr && std::fclose(playlist) != 0) {
-    print_error("writing %s failed", (folder / kPlaylistName).c_str());
-    status = kExitFailure;
+  if (playlist != nullptr) {
+    const bool written = std::ferror(playlist) == 0;
+    errno = 0;
+    if (std::fclose(playlist) != 0 || !written) {
+      print_error("writing %s failed: %s", (folder / kPlaylistName).c_str(),
+                  errno_text("write error"));
+      remove_incomplete((folder / kPlaylistName).c_str());
+      status = kExitFailure;
+    }
   }
   return status;
 }

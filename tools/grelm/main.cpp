@@ -10,6 +10,7 @@
 
 namespace {
 
+using grelm::cli::kExitFailure;
 using grelm::cli::kExitOk;
 using grelm::cli::kExitUsage;
 
@@ -57,32 +58,30 @@ constexpr char kUsage[] =
     "      --version 1|2       MPEG I or MPEG II (default 1)\n"
     "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
     "      --threads N         encode up to N tracks at once (default as for pack)\n"
+    "  registry check          tell whether the registry hives (SYSTEM.reg, USER.reg) are sound\n"
+    "  registry reset          keep each damaged hive as NAME.bad and start a fresh one (the\n"
+    "                          settings it held are gone: run install and need again)\n"
     "\n"
+    "Commands that use the drive table refuse to run while SYSTEM.reg is damaged.\n"
     "Passwords are never taken from the command line.\n";
 
 struct Command {
   std::string_view name;
   int (*run)(std::span<char* const> words);
+  bool uses_registry;  // reads or writes the machine hive (drive letters, driver settings)
 };
 
 constexpr Command kCommands[] = {
-    {"info", grelm::cli::run_info},
-    {"check", grelm::cli::run_check},
-    {"pack", grelm::cli::run_pack},
-    {"unpack", grelm::cli::run_unpack},
-    {"mkiso", grelm::cli::run_mkiso},
-    {"install", grelm::cli::run_install},
-    {"uninstall", grelm::cli::run_uninstall},
-    {"need", grelm::cli::run_need},
-    {"drives", grelm::cli::run_drives},
-    {"insert", grelm::cli::run_insert},
-    {"eject", grelm::cli::run_eject},
-    {"attach", grelm::cli::run_attach},
-    {"detach", grelm::cli::run_detach},
-    {"cdroms", grelm::cli::run_cdroms},
-    {"toc", grelm::cli::run_toc},
-    {"mirror", grelm::cli::run_mirror},
-    {"rip", grelm::cli::run_rip},
+    {"info", grelm::cli::run_info, false},         {"check", grelm::cli::run_check, false},
+    {"pack", grelm::cli::run_pack, false},         {"unpack", grelm::cli::run_unpack, false},
+    {"mkiso", grelm::cli::run_mkiso, true},  // a source may name a drive letter
+    {"install", grelm::cli::run_install, true},    {"uninstall", grelm::cli::run_uninstall, true},
+    {"need", grelm::cli::run_need, true},          {"drives", grelm::cli::run_drives, true},
+    {"insert", grelm::cli::run_insert, true},      {"eject", grelm::cli::run_eject, true},
+    {"attach", grelm::cli::run_attach, true},      {"detach", grelm::cli::run_detach, true},
+    {"cdroms", grelm::cli::run_cdroms, true},      {"toc", grelm::cli::run_toc, true},
+    {"mirror", grelm::cli::run_mirror, true},      {"rip", grelm::cli::run_rip, true},
+    {"registry", grelm::cli::run_registry, false},
 };
 
 bool asks_for_help(std::span<char* const> words) {
@@ -114,6 +113,7 @@ int main(int argc, char** argv) {
   const std::string_view name = words[0];
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
+    if (command.uses_registry && !grelm::cli::machine_hive_usable()) return kExitFailure;
     try {
       return command.run(words.subspan(1));
     } catch (const grelm::cli::UsageError& error) {

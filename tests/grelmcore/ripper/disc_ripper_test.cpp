@@ -99,6 +99,7 @@ TEST_F(DiscRipperTest, AStopEndsTheRipAtTheTrackAtWork) {
   const RipOutcome outcome = rip_tracks(drive, list, settings, 4, record_progress);
   EXPECT_TRUE(outcome.stopped);
   EXPECT_EQ(outcome.ripped, 0u);
+  EXPECT_EQ(outcome.reason, "stopped");
   EXPECT_EQ(g_calls.size(), 5u);
   // The stopped track keeps what was encoded, as a stopped gm_ripper leaves it; no later one
   // was begun.
@@ -117,6 +118,8 @@ TEST_F(DiscRipperTest, AFailedReadOrFileEndsTheRipAtThatTrack) {
     const RipOutcome outcome = rip_tracks(drive, list, settings, 4, nullptr);
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(outcome.ripped, 2u) << unreadable;
+    EXPECT_EQ(outcome.reason, unreadable ? "frames 1900 to 1931 could not be read from the disc"
+                                         : "cannot create the MP3 file: No such file or directory");
     EXPECT_FALSE(file_bytes(list[1].path).empty());
     EXPECT_EQ(std::filesystem::exists(list[2].path), unreadable);
     EXPECT_FALSE(std::filesystem::exists(list[3].path));

@@ -1,0 +1,32 @@
+// Ripping a range of audio frames to one MP3 file: gm_ripper and gm_ripper_drive (grelmcore.h)
+// are these with the reason left out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "grelmcore/grelmcore.h"
+
+namespace grelm::ripper {
+
+inline constexpr char kStopped[] = "stopped";
+inline constexpr char kEncoderRefused[] = "the MP3 encoder refused the settings";
+
+struct RipRequest {
+  std::uint32_t start = 0;  // LBA of the first frame
+  std::uint32_t count = 0;  // frames
+  const char* path = nullptr;
+  GmProgressProc progress = nullptr;
+  const EncoderSettings* settings = nullptr;
+};
+
+// True when the range was encoded and written completely; otherwise `reason` tells why
+// ("stopped" when the progress callback stopped it). The MP3 file stays as far as it was written.
+bool rip(const DriveDescriptor& drive, const RipRequest& request, std::string& reason);
+// The same for the drive of a letter.
+bool rip_letter(std::int32_t letter, const RipRequest& request, std::string& reason);
+
+// The reason of a failed read of `count` frames from `first` on.
+std::string unreadable_frames(std::uint32_t first, std::uint32_t count);
+
+}  // namespace grelm::ripper

@@ -1,0 +1,35 @@
+// Shipped files copied through a temporary file in the target's folder.
+#include "platform/system_files.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "platform/program_folder.h"
+
+namespace grelm::platform {
+
+std::filesystem::path shipped_file(std::string_view name) { return program_folder() / name; }
+
+bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(source, error)) return false;
+  std::string temporary = target.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  const bool copied = std::filesystem::copy_file(
+      source, temporary, std::filesystem::copy_options::overwrite_existing, error);
+  if (copied && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+  std::filesystem::remove(temporary, error);
+  return false;
+}
+
+bool place_win9x_system_files(const std::filesystem::path& root) {
+  return replace_file(shipped_file(kAspiModuleName), root / kWin9xSystemFolder / kAspiModuleName);
+}
+
+}  // namespace grelm::platform
