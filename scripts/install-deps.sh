@@ -13,6 +13,8 @@ packages=(
   genisoimage xorriso libarchive-tools time bc
   qt6-base-dev libasound2-dev xvfb xauth xdotool x11-apps
   libmp3lame-dev sox mpg123 libcdio-utils lame
+  # benchmark peers and the player benchmark's sound server
+  squashfs-tools squashfuse zstd pulseaudio
 )
 
 missing=()
