@@ -72,8 +72,9 @@ struct LiveServer {
   std::string socket_path;
 };
 
+// Never destroyed: the detached serving thread may still run while the process exits.
 LiveServer& live_server() {
-  static LiveServer live = [] {
+  static LiveServer& live = *new LiveServer([] {
     char folder[] = "/tmp/grelm-fuzz-device-XXXXXX";
     require(::mkdtemp(folder) != nullptr);
     ::setenv("GRELM_SYSROOT", folder, 1);
@@ -85,7 +86,7 @@ LiveServer& live_server() {
     started.thread = std::thread([server = started.server.get()] { server->serve(); });
     started.thread.detach();
     return started;
-  }();
+  }());
   return live;
 }
 

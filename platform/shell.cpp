@@ -121,8 +121,8 @@ bool shell_import_registry_file(const std::filesystem::path& registry_file) {
     note_launch(kRegeditName, arguments);
     return true;
   }
-  const std::filesystem::path folder = program_folder();
-  return !folder.empty() && run_and_wait(folder / kRegeditName, arguments);
+  const std::filesystem::path regedit = shipped_file(kRegeditName);
+  return !regedit.empty() && run_and_wait(regedit, arguments);
 }
 
 }  // namespace grelm::platform

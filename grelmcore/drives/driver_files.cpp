@@ -43,7 +43,7 @@ void set_up_driver_file(InstallAction action, std::string_view name,
   }
   const std::filesystem::path target = root / system_folder / name;
   if (action == InstallAction::Install) {
-    replace_file(platform::program_folder() / name, target);
+    replace_file(platform::shipped_file(name), target);
   } else {
     std::error_code ignored;
     std::filesystem::remove(target, ignored);

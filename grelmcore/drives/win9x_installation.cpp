@@ -9,7 +9,7 @@ namespace grelm::drives {
 void set_up_win9x_driver(InstallAction action) {
   set_up_driver_file(action, "GRELM98.PDR", "WINDOWS/SYSTEM/IOSUBSYS");
   set_up_driver_file(action, "GRELM98.INF", "WINDOWS/INF");
-  platform::shell_import_registry_file(platform::program_folder() / "GRELM98.REG");
+  platform::shell_import_registry_file(platform::shipped_file("GRELM98.REG"));
 }
 
 }  // namespace grelm::drives

@@ -8,6 +8,7 @@
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/files.h"
+#include "tools/grelm/host_need.h"
 #include "tools/grelm/password.h"
 
 namespace grelm::cli {
@@ -15,35 +16,14 @@ namespace {
 
 constexpr Option kOptions[] = {{"password", false}, {"open", false}};
 
-// Whether the image may go in: a valid header, and the right password when it has one.
-bool image_admitted(const char* path, bool password_given) {
-  if (!check_readable(path)) return false;
-  std::int32_t is_protected = 0;
-  if (gm_valid_image(path, &is_protected) == 0) {
-    print_not_image(path);
-    return false;
-  }
-  if (is_protected == 0) return true;
-  if (!password_given) {
-    print_error("%s is protected by a password; give --password to enter it", path);
-    return false;
-  }
-  const auto password = read_password(PasswordUse::Existing);
-  if (!password) return false;
-  if (gm_chkpwd(path, password->c_str()) == 0) {
-    print_error("wrong password for %s", path);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int run_insert(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* path = args.operand(1);
-  if (!image_admitted(path, args.has("password"))) return kExitFailure;
+  if (!check_readable(path) || !unlock_image(path, args.has("password"))) return kExitFailure;
+  if (!start_host_on_need()) return kExitFailure;
   const std::int32_t drive_class = gm_get_type(letter);
   if (drive_class != kVirtualDrive) {
     print_error("%c: is not a virtual drive (it is %s)", letter, drive_class_name(drive_class));

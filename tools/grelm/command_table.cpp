@@ -1,0 +1,86 @@
+// The table of commands and their usage texts.
+#include "tools/grelm/command_table.h"
+
+#include <algorithm>
+
+#include "tools/grelm/commands.h"
+
+namespace grelm::cli {
+namespace {
+
+constexpr Command kCommands[] = {
+    {"info", run_info, "IMAGE",
+     "  info IMAGE              show the image's title, maker, date, protection, format,\n"
+     "                          compression and, for audio images, the table of contents\n"},
+    {"check", run_check, "IMAGE [--password]",
+     "  check IMAGE             check the header and that every block can be read\n"
+     "      --password          also check a password (asked for, or read from standard input)\n"},
+    {"pack", run_pack,
+     "SOURCE IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--type data|video]\n   "
+     "    grelm pack DISC.cue IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
+     "  pack SOURCE IMAGE       make an image of SOURCE, a file of 2,048-byte sectors\n"
+     "      --title TEXT        image title (16 bytes at most are kept; default \"No title\")\n"
+     "      --maker TEXT        maker name (16 bytes at most are kept; default \"Grelm CD 2002\")\n"
+     "      --password          protect the image (asked for twice, or read from standard input)\n"
+     "      --compress          compress the blocks\n"
+     "      --type data|video   image type (default data)\n"
+     "  pack DISC.cue IMAGE     make an audio image of a CUE/BIN audio disc\n"},
+    {"unpack", run_unpack, "IMAGE OUTPUT [--password]",
+     "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"
+     "      --password          enter the password of a protected image (asked for, or read\n"
+     "                          from standard input)\n"},
+    {"mkiso", run_mkiso,
+     "FOLDER IMAGE [--title TEXT] [--maker TEXT] [--password] [--volume TEXT] [--compress]",
+     "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
+     "                          Ridge and Joliet names\n"
+     "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"
+     "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
+     "                          image)\n"},
+    {"install", run_install, "",
+     "  install                 install the virtual drive driver into the system root and\n"
+     "                          enable the grelm-ios user unit where a user systemd runs\n"},
+    {"uninstall", run_uninstall, "", "  uninstall               remove the virtual drive driver\n"},
+    {"need", run_need, "N",
+     "  need N                  set up N virtual drives from the next start of grelm-ios\n"},
+    {"drives", run_drives, "",
+     "  drives                  list the drive letters in use: class, image, mount point\n"},
+    {"insert", run_insert, "LETTER IMAGE [--password] [--open]",
+     "  insert LETTER IMAGE     insert an image into a virtual drive (starting grelm-ios first\n"
+     "                          when the driver is installed and the host is not running)\n"
+     "      --password          enter the password of a protected image (asked for, or read\n"
+     "                          from standard input)\n"
+     "      --open              open the drive's folder afterwards\n"},
+    {"eject", run_eject, "LETTER", "  eject LETTER            empty a virtual drive\n"},
+    {"attach", run_attach, "LETTER DISC.cue",
+     "  attach LETTER DISC.cue  map a letter to an emulated CD-ROM drive playing a CUE/BIN disc\n"},
+    {"detach", run_detach, "LETTER",
+     "  detach LETTER           remove an emulated CD-ROM drive's letter\n"},
+    {"cdroms", run_cdroms, "",
+     "  cdroms                  list the CD-ROM drives reachable with SCSI commands\n"},
+    {"toc", run_toc, "LETTER",
+     "  toc LETTER              show the table of contents of the disc in a CD-ROM drive\n"},
+    {"mirror", run_mirror, "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
+     "  mirror LETTER IMAGE     copy the disc in a CD-ROM drive into an image\n"
+     "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"},
+    {"rip", run_rip,
+     "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]",
+     "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
+     "                          (FOLDER is created when it does not exist)\n"
+     "      --tracks 1,3        only these tracks (default all)\n"
+     "      --bitrate KBPS      32 to 320 (default 128)\n"
+     "      --mode MODE         stereo, joint, ms or mono (default joint)\n"
+     "      --version 1|2       MPEG I or MPEG II (default 1)\n"
+     "      --playlist          write the playlist FOLDER/Winamp.m3u\n"},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+const Command* find_command(std::string_view name) {
+  const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [name](const Command& command) { return command.name == name; });
+  return found == std::end(kCommands) ? nullptr : found;
+}
+
+}  // namespace grelm::cli
