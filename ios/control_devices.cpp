@@ -1,13 +1,16 @@
 // Control requests from the library to the driver, in both personalities.
 #include "ios/control_devices.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "grelmcore/common/byte_order.h"
 #include "grelmcore/drives/control_codes.h"
+#include "ios/host_log.h"
 #include "platform/drive_letter.h"
+#include "platform/mount_table.h"
 #include "platform/virtual_drive_letters.h"
 
 namespace grelm::ios {
@@ -58,6 +61,18 @@ std::string nt_path(std::span<const std::uint8_t> buffer) {
   return path;
 }
 
+// An insert's path: its bytes up to the first zero.
+std::string path_of(std::span<const std::uint8_t> input) {
+  const auto end = std::find(input.begin(), input.end(), 0);
+  return std::string(input.begin(), end);
+}
+
+// Asked before the drive is locked: finding out looks the path up, maybe on that very drive.
+bool image_on_a_drive(std::span<const std::uint8_t> input) {
+  const std::string path = path_of(input);
+  return !path.empty() && platform::lies_on_virtual_drive(path);
+}
+
 }  // namespace
 
 std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::uint8_t> input,
@@ -87,6 +102,15 @@ std::uint32_t ControlDevices::send(std::uint32_t code, std::span<const std::uint
   params.out_size = static_cast<std::uint32_t>(output.size());
   params.bytes_returned = &returned;
   const auto letter = letter_of_request(code, input, output);
+  if (code == kRequestInsert && letter && image_on_a_drive(input)) {
+    // Opening it would need a drive's own file system while the drive is held for the insert.
+    host_log(std::string("refused to insert ") + path_of(input) + " into " + *letter +
+             ": the image lies on a drive of this host; copy it to a disk first");
+    std::uint8_t eject[4];
+    store_le32(eject, static_cast<std::uint8_t>(*letter));
+    send(kRequestEject, eject, {});
+    return 0;
+  }
   const std::uint32_t result = supervisor_.device_io_control(driver_, params, letter);
   if ((code == kRequestInsert || code == kRequestEject) && letter) {
     note_image(*letter, code, input);

@@ -2,6 +2,7 @@
 // drive's disc by its place in the host's table of open emulated discs.
 #include "ios/emulated_drive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -23,8 +24,14 @@ class EmulatedDiscTable {
     static EmulatedDiscTable table;
     return table;
   }
+  // The first empty place, so that attaching and detaching do not grow the table.
   std::uint32_t add(std::unique_ptr<platform::EmulatedDisc> disc) {
     std::lock_guard lock(mutex_);
+    const auto empty = std::find(discs_.begin(), discs_.end(), nullptr);
+    if (empty != discs_.end()) {
+      *empty = std::move(disc);
+      return static_cast<std::uint32_t>(empty - discs_.begin());
+    }
     discs_.push_back(std::move(disc));
     return static_cast<std::uint32_t>(discs_.size() - 1);
   }
@@ -48,10 +55,13 @@ void copy_text(char* field, const char* text, std::size_t size) { std::memcpy(fi
 }  // namespace
 
 std::optional<Dcb> emulated_drive_dcb(const std::filesystem::path& cue_sheet,
-                                      platform::DriveLetter letter) {
+                                      platform::DriveLetter letter, std::string& error) {
   auto loaded = platform::EmulatedDisc::load(cue_sheet);
   auto* disc = std::get_if<std::unique_ptr<platform::EmulatedDisc>>(&loaded);
-  if (disc == nullptr) return std::nullopt;
+  if (disc == nullptr) {
+    error = std::get<std::string>(loaded);
+    return std::nullopt;
+  }
   const platform::ScsiAddress address = platform::EmulatedDisc::address_of(letter);
   (*disc)->set_letter(letter);
   Dcb dcb{};

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "ios/abi/ios.h"
 #include "platform/drive_letter.h"
@@ -13,9 +14,10 @@
 namespace grelm::ios {
 
 // The DCB, ready for IoSupervisor::add_host_drive with the request routine below; the disc stays
-// open until close_emulated_drive. Nothing when the disc cannot be played.
+// open until close_emulated_drive. Nothing, with the reason in `error`, when the disc cannot be
+// played.
 std::optional<Dcb> emulated_drive_dcb(const std::filesystem::path& cue_sheet,
-                                      platform::DriveLetter letter);
+                                      platform::DriveLetter letter, std::string& error);
 void emulated_drive_request(Iop* iop);
 void close_emulated_drive(Dcb& dcb);
 

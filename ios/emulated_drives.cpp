@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ios/emulated_drive.h"
+#include "ios/host_log.h"
 #include "platform/drive_letters.h"
 #include "platform/drive_mounts.h"
 
@@ -68,20 +69,36 @@ void EmulatedDrives::refresh() {
 }
 
 void EmulatedDrives::attach(platform::DriveLetter letter, const std::filesystem::path& cue_sheet) {
-  // A disc that cannot be played is tried again on the next look at the table.
-  const std::optional<Dcb> description = emulated_drive_dcb(cue_sheet, letter);
-  if (!description) return;
+  // A disc that cannot be played is tried again on the next look at the table; its reason is
+  // told once.
+  std::string reason;
+  const std::optional<Dcb> description = emulated_drive_dcb(cue_sheet, letter, reason);
+  if (!description) {
+    if (refused_[letter.upper()] != reason) {
+      host_log(std::string("cannot play ") + letter.upper() + ": " + reason);
+      refused_[letter.upper()] = reason;
+    }
+    return;
+  }
+  refused_.erase(letter.upper());
   Drive& drive = drives_[letter.upper()];
   drive.cue_sheet = cue_sheet;
   drive.dcb = supervisor_.add_host_drive(*description, emulated_drive_request, letter.upper());
   drive.medium = std::make_unique<DriveMedium>(supervisor_, drive.dcb, nullptr);
   auto mount = std::make_unique<FuseDrive>(*drive.medium, mount_point_of_(letter.upper()));
-  if (mount->start() && platform::publish_drive_mount(letter, mount->mount_point())) {
+  if (!mount->start(reason)) {
+    host_log(std::string("cannot mount CD-ROM drive ") + letter.upper() + ": " + reason);
+  } else if (platform::publish_drive_mount(letter, mount->mount_point())) {
     drive.mount = std::move(mount);
   }
 }
 
 void EmulatedDrives::detach(char letter, Drive& drive) {
+  if (drive.mount && drive.mount->stop()) {
+    host_log(std::string("drive ") + letter + ": is in use (" +
+             drive.mount->mount_point().string() +
+             "); detached, it goes when its last user leaves");
+  }
   drive.mount.reset();
   platform::unpublish_drive_mount(*platform::DriveLetter::from_char(letter));
   {
@@ -91,6 +108,8 @@ void EmulatedDrives::detach(char letter, Drive& drive) {
   }
   drive.medium.reset();
   close_emulated_drive(*drive.dcb);
+  supervisor_.remove_host_drive(drive.dcb);
+  drive.dcb = nullptr;
 }
 
 }  // namespace grelm::ios

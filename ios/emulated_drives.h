@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "ios/drive_medium.h"
@@ -49,6 +50,7 @@ class EmulatedDrives {
   MountPointOf mount_point_of_;
   std::mutex drives_mutex_;
   std::map<char, Drive> drives_;
+  std::map<char, std::string> refused_;  // letters whose disc cannot be played, and why
   std::mutex wake_mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;

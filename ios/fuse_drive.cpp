@@ -3,13 +3,21 @@
 #include "ios/fuse_drive.h"
 
 #include <fuse3/fuse_lowlevel.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "ios/mount_folder.h"
+#include "platform/mount_table.h"
 
 namespace grelm::ios {
 namespace {
@@ -81,6 +89,50 @@ int errno_of(cdfs::Status status) {
       return EIO;
   }
 }
+
+// The signal that wakes a serving loop at stop; its handler does nothing.
+int wake_signal() { return SIGRTMIN; }
+
+void install_wake_handler() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(wake_signal(), &action, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+// What libfuse says while a mount is made on this thread, to name why it failed; what it says
+// at other times goes to standard error as it would without us.
+class MountMessages {
+ public:
+  MountMessages() {
+    fuse_set_log_func(&MountMessages::keep);
+    recording_ = &text_;
+  }
+  ~MountMessages() { recording_ = nullptr; }
+  MountMessages(const MountMessages&) = delete;
+  MountMessages& operator=(const MountMessages&) = delete;
+  std::string text() const { return text_.empty() ? "no reason given" : text_; }
+
+ private:
+  static constexpr std::size_t kMaxText = 1024;
+  static void keep(fuse_log_level, const char* format, va_list arguments) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    if (recording_ == nullptr) {
+      std::fputs(line, stderr);
+      return;
+    }
+    if (recording_->size() < kMaxText) *recording_ += line;
+    while (!recording_->empty() && recording_->back() == '\n') recording_->pop_back();
+  }
+  static thread_local std::string* recording_;
+  std::string text_;
+};
+
+thread_local std::string* MountMessages::recording_ = nullptr;
 
 FuseDrive& drive_of(fuse_req_t request) {
   return *static_cast<FuseDrive*>(fuse_req_userdata(request));
@@ -357,7 +409,7 @@ std::optional<FuseDrive::Node> FuseDrive::node_of(std::uint64_t inode, std::uint
   return found->second;
 }
 
-bool FuseDrive::start() {
+bool FuseDrive::start(std::string& error) {
   static const fuse_lowlevel_ops kOperations = [] {
     fuse_lowlevel_ops ops{};
     ops.lookup = Operations::lookup;
@@ -368,37 +420,70 @@ bool FuseDrive::start() {
     ops.readlink = Operations::readlink;
     return ops;
   }();
+  install_wake_handler();
   std::error_code ignored;
   std::filesystem::create_directories(mount_point_, ignored);
+  // A mount on a mount would hide the one below and be hidden by the kernel's cached view of it.
+  if (const auto mounted = platform::mounts_on(mount_point_); !mounted.empty()) {
+    error = mount_point_.string() + " has a " + mounted.back() + " file system mounted already";
+    return false;
+  }
 
   const std::string program = "grelm-ios";
   const std::string options = "-oro,fsname=grelmcd,subtype=grelmcd,default_permissions";
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(options.c_str())};
   fuse_args args = FUSE_ARGS_INIT(2, argv);
+  const MountMessages messages;
   session_ = fuse_session_new(&args, &kOperations, sizeof(kOperations), this);
-  if (session_ == nullptr) return false;
+  fuse_opt_free_args(&args);
+  if (session_ == nullptr) {
+    error = "libfuse refused the mount options: " + messages.text();
+    return false;
+  }
   if (fuse_session_mount(session_, mount_point_.c_str()) != 0) {
+    error = "the mount was refused: " + messages.text();
     fuse_session_destroy(session_);
     session_ = nullptr;
     return false;
   }
+  loop_ended_ = false;
   loop_ = std::thread([this] {
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, wake_signal());
+    pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
     fuse_loop_config* config = fuse_loop_cfg_create();
     fuse_loop_cfg_set_clone_fd(config, 0);
     fuse_loop_cfg_set_max_threads(config, 16);
     fuse_session_loop_mt(session_, config);
     fuse_loop_cfg_destroy(config);
+    loop_ended_ = true;
   });
   return true;
 }
 
-void FuseDrive::stop() {
-  if (session_ == nullptr) return;
+void FuseDrive::end_loop() {
+  // The loop waits for a worker to see the exit flag, and with the mount kept alive by a user no
+  // request may come to wake one; a signal interrupts that wait, after which the loop cancels its
+  // workers. Sent until the loop ends, as one may come before the loop waits.
+  while (!loop_ended_) {
+    pthread_kill(loop_.native_handle(), wake_signal());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  loop_.join();
+}
+
+bool FuseDrive::stop() {
+  if (session_ == nullptr) return false;
   fuse_session_exit(session_);
+  bool busy = false;
+  unmount_folder(mount_point_, false, busy);
+  end_loop();
+  // Detaches the mount when it is still there (busy), else only closes the session's device.
   fuse_session_unmount(session_);
-  if (loop_.joinable()) loop_.join();
   fuse_session_destroy(session_);
   session_ = nullptr;
+  return busy;
 }
 
 }  // namespace grelm::ios

@@ -4,6 +4,7 @@
 // instead of reading the next disc's bytes.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,11 +27,12 @@ class FuseDrive {
   FuseDrive(const FuseDrive&) = delete;
   FuseDrive& operator=(const FuseDrive&) = delete;
 
-  // Mounts and starts serving on threads of its own. False, with the folder left as it was,
-  // when the kernel refuses the mount.
-  bool start();
-  // Unmounts and waits for the serving threads.
-  void stop();
+  // Mounts and starts serving on threads of its own. False, with the reason in `error` and the
+  // folder left as it was, when something is mounted there already or the kernel refuses.
+  bool start(std::string& error);
+  // Stops serving and unmounts: at once when nothing uses the mount, else lazily, so that it goes
+  // when its last user (a shell inside it) leaves. True when it was busy.
+  bool stop();
 
   const std::filesystem::path& mount_point() const { return mount_point_; }
   char letter() const { return medium_.letter(); }
@@ -55,8 +57,12 @@ class FuseDrive {
 
   DriveMedium& medium_;
   std::filesystem::path mount_point_;
+  // Ends the serving loop even while a process keeps the mount alive.
+  void end_loop();
+
   fuse_session* session_ = nullptr;
   std::thread loop_;
+  std::atomic<bool> loop_ended_ = false;
 
   std::mutex inodes_mutex_;
   std::uint64_t inodes_generation_ = 0;

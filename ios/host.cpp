@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "grelmcore/common/byte_order.h"
 #include "ios/emulated_drives.h"
+#include "ios/host_log.h"
+#include "ios/mount_folder.h"
 #include "ios/physical_drive.h"
 #include "platform/cdrom_devices.h"
 #include "platform/drive_letters.h"
@@ -117,7 +121,10 @@ void Host::mount_host_drives() {
     const auto letter = *platform::DriveLetter::from_char(IoSupervisor::state_of(dcb).letter);
     auto medium = std::make_unique<DriveMedium>(*supervisor_, dcb, nullptr);
     auto mount = std::make_unique<FuseDrive>(*medium, mount_point_of(letter.upper()));
-    if (mount->start() && platform::publish_drive_mount(letter, mount->mount_point())) {
+    std::string error;
+    if (!mount->start(error)) {
+      host_log(std::string("cannot mount CD-ROM drive ") + letter.upper() + ": " + error);
+    } else if (platform::publish_drive_mount(letter, mount->mount_point())) {
       mounted_letters_.push_back(letter.upper());
       mounts_.push_back(std::move(mount));
     }
@@ -140,17 +147,77 @@ bool Host::serve(std::string_view device_name, platform::DeviceRequestHandler ha
   return true;
 }
 
-void Host::mount_virtual_drives() {
+bool Host::mount_virtual_drives(std::string& error) {
   for (const LoadedDriver& driver : supervisor_->drivers()) {
     if (std::memcmp(driver.ddb->name, kDriverName, sizeof(kDriverName)) != 0) continue;
     for (Dcb* dcb : driver.dcbs) {
+      const char letter = IoSupervisor::state_of(dcb).letter;
       auto medium = std::make_unique<DriveMedium>(*supervisor_, dcb, control_.get());
-      auto mount =
-          std::make_unique<FuseDrive>(*medium, mount_point_of(IoSupervisor::state_of(dcb).letter));
-      if (mount->start()) mounts_.push_back(std::move(mount));
+      auto mount = std::make_unique<FuseDrive>(*medium, mount_point_of(letter));
       media_.push_back(std::move(medium));
+      std::string reason;
+      if (!mount->start(reason)) {
+        error = std::string("cannot mount virtual drive ") + letter + ": " + reason;
+        return false;
+      }
+      mounts_.push_back(std::move(mount));
     }
   }
+  return true;
+}
+
+void Host::clear_dead_mounts() {
+  std::error_code error;
+  const std::filesystem::path folder = platform::system_root() / "drives";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const int detached = detach_dead_mounts(entry.path());
+    if (detached > 0) {
+      host_log("detached " + std::to_string(detached) + " dead mount" + (detached == 1 ? "" : "s") +
+               " a stopped host left on " + entry.path().string());
+    }
+  }
+}
+
+void Host::load_port_drivers() {
+  std::vector<std::string> failures;
+  std::filesystem::path looked_in;
+  if (platform_ == platform::PlatformId::WindowsNt) {
+    looked_in = nt_driver_file();
+    std::string failure;
+    if (!platform::service_exists("GRELMNT")) {
+      failures.push_back("the service GRELMNT is not installed");
+    } else if (!supervisor_->load_driver(nt_driver_file(), failure)) {
+      failures.push_back(failure);
+    }
+  } else {
+    looked_in = iosubsys_folder();
+    supervisor_->load_drivers_in(iosubsys_folder(), failures);
+  }
+  const bool found = std::any_of(
+      supervisor_->drivers().begin(), supervisor_->drivers().end(), [](const LoadedDriver& driver) {
+        return std::memcmp(driver.ddb->name, kDriverName, sizeof(kDriverName)) == 0;
+      });
+  for (const std::string& failure : failures) host_log("driver not loaded: " + failure);
+  if (!found) {
+    without_driver_ = "no GRELM98 driver could be started from " + looked_in.string() +
+                      (failures.empty() ? " (none is installed; grelm install installs it)" : "");
+  }
+}
+
+std::string Host::summary() const {
+  std::string text;
+  if (!without_driver_.empty()) {
+    text = "no virtual drives: " + without_driver_;
+  } else {
+    text = "virtual drives";
+    for (const auto& mount : mounts_) {
+      if (std::find(mounted_letters_.begin(), mounted_letters_.end(), mount->letter()) ==
+          mounted_letters_.end()) {
+        text += std::string(" ") + mount->letter() + ":";
+      }
+    }
+  }
+  return text;
 }
 
 bool Host::start(std::string& error) {
@@ -159,6 +226,7 @@ bool Host::start(std::string& error) {
     return false;
   }
   if (!take_instance_lock(error)) return false;
+  clear_dead_mounts();
   platform_ = platform::detect_platform_id();
   // Letters a host that died left behind are free again.
   platform::unpublish_virtual_drives();
@@ -171,11 +239,7 @@ bool Host::start(std::string& error) {
                                       static_cast<std::uint32_t>(nt_letters_.size()));
   }
   add_physical_drives();
-  if (platform_ == platform::PlatformId::WindowsNt) {
-    if (platform::service_exists("GRELMNT")) supervisor_->load_driver(nt_driver_file());
-  } else {
-    supervisor_->load_drivers_in(iosubsys_folder());
-  }
+  load_port_drivers();
 
   const LoadedDriver* grelm98 = nullptr;
   for (const LoadedDriver& driver : supervisor_->drivers()) {
@@ -189,7 +253,7 @@ bool Host::start(std::string& error) {
     });
   }
   // The mounts exist before the first request can announce a change to them.
-  mount_virtual_drives();
+  if (!mount_virtual_drives(error)) return false;
   mount_host_drives();
   emulated_drives_ = std::make_unique<EmulatedDrives>(
       *supervisor_, [](char letter) { return mount_point_of(letter); });
@@ -225,6 +289,12 @@ void Host::stop() {
   server_threads_.clear();
   servers_.clear();
   emulated_drives_.reset();
+  for (const auto& mount : mounts_) {
+    if (mount->stop()) {
+      host_log(std::string("drive ") + mount->letter() + ": is in use (" +
+               mount->mount_point().string() + "); detached, it goes when its last user leaves");
+    }
+  }
   mounts_.clear();
   media_.clear();
   control_.reset();

@@ -29,6 +29,8 @@ class Host {
 
   // Starts everything; false with a message in `error` when the host cannot run.
   bool start(std::string& error);
+  // What the host serves, for its operator: the virtual drives, or why there are none.
+  std::string summary() const;
   // Takes everything down: servers, mounts, letters, drivers.
   void stop();
 
@@ -41,12 +43,18 @@ class Host {
   void add_physical_drives();
   bool serve(std::string_view device_name, platform::DeviceRequestHandler handler,
              std::string& error);
-  void mount_virtual_drives();
+  bool mount_virtual_drives(std::string& error);
+  // Takes off the mounts a host that died left on the drive folders.
+  void clear_dead_mounts();
+  // The port drivers of the personality; when no GRELM98 runs, the host serves its CD-ROM
+  // drives only and says why.
+  void load_port_drivers();
   // CD file system mounts of the physical drives the system left unmounted.
   void mount_host_drives();
 
   platform::PlatformId platform_ = platform::PlatformId::Windows9x;
   platform::UniqueFd instance_lock_;
+  std::string without_driver_;  // why no GRELM98 runs, when none does
   std::vector<char> nt_letters_;
   std::vector<char> given_letters_;
   std::unique_ptr<IoSupervisor> supervisor_;

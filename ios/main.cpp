@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grelm-ios: %s\n", error.c_str());
     return 1;
   }
-  std::fprintf(stderr, "grelm-ios: running\n");
+  std::fprintf(stderr, "grelm-ios: running; %s\n", host.summary().c_str());
   int received = 0;
   sigwait(&stop_signals, &received);
   host.stop();

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <regex>
 
 #include "ios/host_port.h"
+#include "platform/scsi_cdroms.h"
 
 namespace grelm::ios {
 namespace {
@@ -49,14 +49,11 @@ PhysicalDriveInfo describe_physical_drive(const std::filesystem::path& device) {
   info.vendor = sysfs_text(sys / "vendor", 8);
   info.product = sysfs_text(sys / "model", 16);
   info.revision = sysfs_text(sys / "rev", 4);
-  // The device link ends in the SCSI address host:channel:target:lun.
-  const std::string address = std::filesystem::read_symlink(sys, error).filename().string();
-  static const std::regex kAddress(R"((\d+):(\d+):(\d+):(\d+))");
-  std::smatch match;
-  if (!error && std::regex_match(address, match, kAddress)) {
-    info.host_adapter = static_cast<std::uint8_t>(std::stoul(match[1]));
-    info.target = static_cast<std::uint8_t>(std::stoul(match[3]));
-    info.lun = static_cast<std::uint8_t>(std::stoul(match[4]));
+  // Named as the ASPI module of the played system names it.
+  if (const std::optional<platform::ScsiCdrom> cdrom = platform::scsi_cdrom_of(device)) {
+    info.host_adapter = cdrom->address.port;
+    info.target = cdrom->address.target;
+    info.lun = cdrom->address.lun;
   }
   return info;
 }

@@ -20,7 +20,8 @@ struct PhysicalDriveInfo {
   std::uint8_t lun = 0;
 };
 
-// Reads the identification of `device` (/dev/sr0) from sysfs; blanks where the kernel has none.
+// Reads the identification of `device` (/dev/sr0) from sysfs, with the address the played
+// system's ASPI module gives it; blanks and zeros where the kernel has none.
 PhysicalDriveInfo describe_physical_drive(const std::filesystem::path& device);
 
 // The DCB of a physical drive, ready for IoSupervisor::add_host_drive with the request routine

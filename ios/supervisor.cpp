@@ -80,16 +80,27 @@ void IoSupervisor::send_event(const LoadedDriver& driver, AepHeader& event) {
   driver.drp->aer(&event);
 }
 
-bool IoSupervisor::load_driver(const std::filesystem::path& path) {
+bool IoSupervisor::load_driver(const std::filesystem::path& path, std::string& error) {
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) return false;
+  if (module == nullptr) {
+    const char* reason = ::dlerror();
+    error = path.string() + ": " + (reason != nullptr ? reason : "cannot be loaded");
+    return false;
+  }
   const auto attach = reinterpret_cast<VxdAttachProc>(::dlsym(module, VXD_ATTACH_SYMBOL));
   const Ddb* ddb = attach != nullptr ? attach(&vmm_.table()) : nullptr;
   registering_ = nullptr;
   vmm_.make_current();
-  if (ddb == nullptr || ddb->control_proc == nullptr ||
-      ddb->control_proc(SYS_DYNAMIC_DEVICE_INIT, nullptr) != VXD_SUCCESS ||
-      registering_ == nullptr) {
+  if (attach == nullptr) {
+    error = path.string() + ": no " + VXD_ATTACH_SYMBOL + " entry point";
+  } else if (ddb == nullptr || ddb->control_proc == nullptr) {
+    error = path.string() + ": the driver gave no device description";
+  } else if (ddb->control_proc(SYS_DYNAMIC_DEVICE_INIT, nullptr) != VXD_SUCCESS) {
+    error = path.string() + ": the driver failed its initialisation";
+  } else if (registering_ == nullptr) {
+    error = path.string() + ": the driver did not register with the I/O supervisor";
+  }
+  if (registering_ == nullptr) {
     ::dlclose(module);
     return false;
   }
@@ -137,12 +148,14 @@ bool IoSupervisor::load_driver(const std::filesystem::path& path) {
     // The driver asked to be dropped.
     stop_driver(drivers_.back());
     drivers_.pop_back();
+    error = path.string() + ": the driver failed to start its drives";
     return false;
   }
   return true;
 }
 
-std::size_t IoSupervisor::load_drivers_in(const std::filesystem::path& folder) {
+std::size_t IoSupervisor::load_drivers_in(const std::filesystem::path& folder,
+                                          std::vector<std::string>& errors) {
   std::vector<std::filesystem::path> modules;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -152,8 +165,16 @@ std::size_t IoSupervisor::load_drivers_in(const std::filesystem::path& folder) {
     if (entry.is_regular_file() && extension == ".PDR") modules.push_back(entry.path());
   }
   std::sort(modules.begin(), modules.end());
-  return static_cast<std::size_t>(std::count_if(modules.begin(), modules.end(),
-                                                [this](const auto& m) { return load_driver(m); }));
+  std::size_t loaded = 0;
+  for (const auto& module : modules) {
+    std::string reason;
+    if (load_driver(module, reason)) {
+      ++loaded;
+    } else {
+      errors.push_back(reason);
+    }
+  }
+  return loaded;
 }
 
 void IoSupervisor::stop_driver(LoadedDriver& driver) {
@@ -184,6 +205,7 @@ void IoSupervisor::stop() {
     std::lock_guard lock(dcbs_mutex_);
     dcbs_.clear();
     states_.clear();
+    free_host_dcbs_.clear();
   }
   std::lock_guard lock(allocations_mutex_);
   for (void* memory : allocations_) std::free(memory);
@@ -191,7 +213,15 @@ void IoSupervisor::stop() {
 }
 
 Dcb* IoSupervisor::add_host_drive(const Dcb& description, IopRoutine request, char letter) {
-  Dcb* dcb = new_dcb();
+  Dcb* dcb = nullptr;
+  {
+    std::lock_guard lock(dcbs_mutex_);
+    if (!free_host_dcbs_.empty()) {
+      dcb = free_host_dcbs_.back();
+      free_host_dcbs_.pop_back();
+    }
+  }
+  if (dcb == nullptr) dcb = new_dcb();
   DriveState* state = static_cast<DriveState*>(dcb->host_private);
   *dcb = description;
   dcb->host_private = state;
@@ -204,6 +234,18 @@ Dcb* IoSupervisor::add_host_drive(const Dcb& description, IopRoutine request, ch
   bottom.request = request;
   state->calldown.push_back(bottom);
   return dcb;
+}
+
+// The DCB is kept for the next drive: a request that found it by its letter just before may
+// still take its lock, so its memory must stay.
+void IoSupervisor::remove_host_drive(Dcb* dcb) {
+  DriveState& state = state_of(dcb);
+  std::lock_guard drive_lock(state.lock);
+  state.letter = 0;
+  state.calldown.clear();
+  state.vrp = Vrp{};
+  std::lock_guard lock(dcbs_mutex_);
+  free_host_dcbs_.push_back(dcb);
 }
 
 Dcb* IoSupervisor::dcb_of_letter(char letter) const {

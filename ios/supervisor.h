@@ -44,17 +44,21 @@ class IoSupervisor {
   IoSupervisor(const IoSupervisor&) = delete;
   IoSupervisor& operator=(const IoSupervisor&) = delete;
 
-  // Loads one driver module and boots it. False when the module cannot be loaded, does not
-  // register, or configures no drive.
-  bool load_driver(const std::filesystem::path& module);
-  // Loads every .PDR of a folder, in name order; the number that booted.
-  std::size_t load_drivers_in(const std::filesystem::path& folder);
+  // Loads one driver module and boots it. False, with the reason in `error`, when the module
+  // cannot be loaded, does not register, or asks to be dropped.
+  bool load_driver(const std::filesystem::path& module, std::string& error);
+  // Loads every .PDR of a folder, in name order; the number that booted, with the reason of
+  // each that did not in `errors`.
+  std::size_t load_drivers_in(const std::filesystem::path& folder,
+                              std::vector<std::string>& errors);
   // Unconfigures every drive and unloads every driver.
   void stop();
 
   // Adds a drive the host serves itself (a physical CD-ROM), with its request routine at the
   // bottom of its chain. The DCB is owned by the supervisor.
   Dcb* add_host_drive(const Dcb& description, IopRoutine request, char letter);
+  // Forgets a drive added by add_host_drive, keeping its DCB for the next one.
+  void remove_host_drive(Dcb* dcb);
 
   const std::vector<LoadedDriver>& drivers() const { return drivers_; }
   Dcb* dcb_of_letter(char letter) const;
@@ -95,6 +99,7 @@ class IoSupervisor {
   mutable std::mutex dcbs_mutex_;
   std::vector<std::unique_ptr<Dcb>> dcbs_;
   std::vector<std::unique_ptr<DriveState>> states_;
+  std::vector<Dcb*> free_host_dcbs_;  // removed host drives, ready for the next one
   std::mutex allocations_mutex_;
   std::vector<void*> allocations_;  // memory handed out by service packets
 };

@@ -12,6 +12,7 @@
 
 #include "grelmcore/common/byte_order.h"
 #include "platform/registry.h"
+#include "platform/regular_file.h"
 
 namespace grelm::ios {
 namespace {
@@ -163,11 +164,12 @@ std::uint32_t VmmServices::ring0_file_io(std::uint32_t function, R0FileIo* io) {
 }
 
 std::uint32_t VmmServices::open_file(R0FileIo& io) {
-  // Only opening existing files read-only is offered: drivers read images, nothing else.
+  // Only opening existing regular files read-only is offered: drivers read images, nothing else,
+  // and a FIFO in an image's place must not hold the drive.
   if (io.path == nullptr || io.action != R0_ACTION_OPEN_EXISTING || io.mode != 0) {
     return kErrorInvalidParameter;
   }
-  const int fd = ::open(io.path, O_RDONLY | O_CLOEXEC);
+  const int fd = platform::open_regular_file(io.path);
   if (fd < 0) return static_cast<std::uint32_t>(errno);
   std::lock_guard lock(mutex_);
   io.handle = next_file_++;

@@ -1,15 +1,12 @@
 // The ASPI module, loaded by name as LoadLibrary("WNASPI32.DLL") would: "libwnaspi32.so" from
 // the played machine's system folder (<system root>/WINDOWS/SYSTEM), else from the library
-// search path. None ships with the system.
+// search path. A played Windows 9x has it there; a played NT has none unless put there by hand.
 #ifndef PLATFORM_ASPI_MODULE_H
 #define PLATFORM_ASPI_MODULE_H
 
 #include <memory>
-#include <string_view>
 
 namespace grelm::platform {
-
-inline constexpr std::string_view kAspiModuleName = "libwnaspi32.so";
 
 class AspiModule {
  public:

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/aspi_module.h"
+#include "platform/system_files.h"
 #include "platform/system_root.h"
 
 namespace grelm::platform {
 
 std::unique_ptr<AspiModule> AspiModule::load() {
   const std::string name(kAspiModuleName);
-  const std::filesystem::path system_copy = system_root() / "WINDOWS" / "SYSTEM" / name;
+  const std::filesystem::path system_copy = system_root() / kWin9xSystemFolder / name;
   // The module's code stays mapped for the life of the process: its own threads may still be on
   // their way out of a completed request when the layer lets go of it.
   constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;

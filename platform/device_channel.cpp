@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,10 @@
 
 namespace grelm::platform {
 namespace {
+
+// How long a request may take, queued behind others of its drive included, before the caller
+// gives up on a host that does not answer.
+constexpr auto kAnswerWait = std::chrono::seconds(30);
 
 UniqueFd connect_to_device(std::string_view device_name) {
   const std::optional<std::string> socket_name = device_socket_name(device_name);
@@ -49,7 +54,8 @@ std::optional<std::uint32_t> device_request(std::string_view device_name, std::u
     return std::nullopt;
   }
   const UniqueFd connection = connect_to_device(device_name);
-  const TransferLimits wait_for_the_driver;
+  TransferLimits wait_for_the_driver;
+  wait_for_the_driver.deadline = std::chrono::steady_clock::now() + kAnswerWait;
   if (!connection.valid() || !send_all(connection.get(), *request, wait_for_the_driver)) {
     return std::nullopt;
   }

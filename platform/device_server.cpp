@@ -8,23 +8,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/device_folder.h"
 #include "platform/device_protocol.h"
+#include "platform/incoming_request.h"
 #include "platform/peer_user.h"
 #include "platform/socket_io.h"
 
 namespace grelm::platform {
 namespace {
 
-// A client that stops sending or reading for this long loses its connection, so it cannot hold
-// a serving thread.
-constexpr int kIdleClientTimeoutMs = 10000;
+// A request must arrive whole, and its answer be taken, within this time of the connection, so
+// that a client that sends or reads slowly cannot hold a serving thread.
+constexpr auto kRequestDeadline = std::chrono::seconds(2);
+// Requests one serving thread receives at once; a new connection beyond them drops the oldest.
+constexpr std::size_t kMaxIncoming = 64;
 constexpr int kRetryAfterMs = 100;
+
+// Milliseconds until the earliest deadline, at least 0; -1 when nothing waits.
+int until_first_deadline(const std::vector<IncomingRequest>& incoming) {
+  if (incoming.empty()) return -1;
+  auto first = incoming.front().deadline();
+  for (const IncomingRequest& request : incoming) first = std::min(first, request.deadline());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(first - IncomingRequest::Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -111,9 +126,12 @@ DeviceServer::DeviceServer(UniqueFd folder, std::string socket_name, UniqueFd lo
 DeviceServer::~DeviceServer() { ::unlinkat(folder_.get(), socket_name_.c_str(), 0); }
 
 void DeviceServer::serve() {
+  std::vector<IncomingRequest> incoming;
+  std::vector<pollfd> watched;
   for (;;) {
-    pollfd watched[2] = {{listener_.get(), POLLIN, 0}, {stop_reader_.get(), POLLIN, 0}};
-    if (::poll(watched, 2, -1) < 0) {
+    watched.assign({{listener_.get(), POLLIN, 0}, {stop_reader_.get(), POLLIN, 0}});
+    for (const IncomingRequest& request : incoming) watched.push_back({request.fd(), POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), until_first_deadline(incoming)) < 0) {
       if (errno == EINTR) {
         continue;
       }
@@ -122,19 +140,41 @@ void DeviceServer::serve() {
     if (watched[1].revents != 0) {
       return;
     }
+    // Backwards, so that erasing keeps the places of the requests still to be looked at.
+    const auto now = IncomingRequest::Clock::now();
+    for (std::size_t i = incoming.size(); i-- > 0;) {
+      IncomingRequest& request = incoming[i];
+      bool keep = watched[2 + i].revents == 0 || request.take_available();
+      if (keep && request.complete()) {
+        answer(request);
+        keep = false;
+      }
+      if (!keep || now >= request.deadline()) {
+        incoming.erase(incoming.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+    if (watched[0].revents == 0) {
+      continue;
+    }
     // Several serving threads may wake for one connection; those that find none go on waiting.
-    const UniqueFd connection(
-        ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!connection.valid() && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS ||
-                                errno == ENOMEM)) {
+    UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!connection.valid() &&
+        (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
       // Out of descriptors or memory: the connection stays queued, so wait instead of spinning.
       pollfd stop = {stop_reader_.get(), POLLIN, 0};
       ::poll(&stop, 1, kRetryAfterMs);
       continue;
     }
-    if (connection.valid() && peer_is_same_user(connection.get())) {
-      answer(connection.get());
+    if (!connection.valid() || !peer_is_same_user(connection.get())) {
+      continue;
     }
+    if (incoming.size() == kMaxIncoming) {
+      incoming.erase(std::min_element(incoming.begin(), incoming.end(),
+                                      [](const IncomingRequest& a, const IncomingRequest& b) {
+                                        return a.deadline() < b.deadline();
+                                      }));
+    }
+    incoming.emplace_back(std::move(connection), now + kRequestDeadline);
   }
 }
 
@@ -143,25 +183,13 @@ void DeviceServer::stop() {
   [[maybe_unused]] const ssize_t written = ::write(stop_writer_.get(), "s", 1);
 }
 
-void DeviceServer::answer(int connection) const {
-  const TransferLimits limits{stop_reader_.get(), kIdleClientTimeoutMs};
-  std::uint8_t header_bytes[kRequestHeaderSize];
-  if (!receive_all(connection, header_bytes, limits)) {
-    return;
-  }
-  const std::optional<RequestHeader> header = parse_request_header(header_bytes);
-  if (!header) {
-    return;
-  }
-  // One zero byte past the input, where the caller's path has its terminator.
-  std::vector<std::uint8_t> input(std::size_t{header->input_length} + 1, 0);
-  std::vector<std::uint8_t> output(header->output_length);
-  const std::span<std::uint8_t> input_bytes(input.data(), header->input_length);
-  if (!receive_all(connection, input_bytes, limits) || !receive_all(connection, output, limits)) {
-    return;
-  }
-  const std::uint32_t result = handler_(header->code, input_bytes, output);
-  send_all(connection, encode_response(result, output), limits);
+void DeviceServer::answer(IncomingRequest& request) const {
+  const RequestHeader& header = request.header();
+  const std::uint32_t result = handler_(header.code, request.input(), request.output());
+  TransferLimits limits;
+  limits.stop_fd = stop_reader_.get();
+  limits.deadline = IncomingRequest::Clock::now() + kRequestDeadline;
+  send_all(request.fd(), encode_response(result, request.output()), limits);
 }
 
 }  // namespace grelm::platform

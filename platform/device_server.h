@@ -2,9 +2,10 @@
 // listens on the device's socket, takes one request per connection from programs of the same
 // user only, and answers with what its handler did to the output buffer.
 //
-// serve() may run on several threads at once, each taking the next connection; stop() ends
-// every serve() soon after, from any thread or a signal handler. The handler must not throw and
-// must be safe to call from all serving threads.
+// serve() may run on several threads at once, each taking connections and receiving their
+// requests side by side, so a client that sends slowly holds no thread; a request must arrive
+// whole within 2 s. stop() ends every serve() soon after, from any thread or a signal handler. The
+// handler must not throw and must be safe to call from all serving threads.
 #ifndef PLATFORM_DEVICE_SERVER_H
 #define PLATFORM_DEVICE_SERVER_H
 
@@ -19,6 +20,8 @@
 #include "platform/unique_fd.h"
 
 namespace grelm::platform {
+
+class IncomingRequest;
 
 // The handler of one request: the input bytes (the byte just past them is always readable and
 // zero, as a path's terminating zero follows it in the caller's memory) and the output buffer,
@@ -48,7 +51,7 @@ class DeviceServer {
   DeviceServer(UniqueFd folder, std::string socket_name, UniqueFd lock, UniqueFd listener,
                UniqueFd stop_reader, UniqueFd stop_writer, DeviceRequestHandler handler);
 
-  void answer(int connection) const;
+  void answer(IncomingRequest& request) const;
 
   UniqueFd folder_;
   std::string socket_name_;

@@ -7,22 +7,32 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "grelmcore/common/byte_order.h"
+#include "platform/regular_file.h"
+#include "platform/scsi_commands.h"
 
 namespace grelm::platform {
 namespace {
 
-constexpr std::uint32_t kRawSectorSize = 2352;
-constexpr std::uint32_t kUserDataSize = 2048;
+constexpr std::uint32_t kRawSectorSize = scsi::kRawFrameSize;
+constexpr std::uint32_t kUserDataSize = scsi::kUserDataSize;
 constexpr std::uint32_t kRawUserDataOffset = 16;  // after sync and header
 constexpr std::size_t kInquirySize = 36;
 constexpr std::uint8_t kLeadOutTrack = 0xAA;
-constexpr std::uint8_t kReadCdUserData = 0x10;
 constexpr std::uint8_t kAudioControl = 0x10;  // ADR 1, two-channel audio
 constexpr std::uint8_t kDataControl = 0x14;   // ADR 1, data track
+
+// Fixed-format sense data of a check condition.
+ScsiOutcome check_condition(ScsiTargetReply& reply, std::uint8_t key) {
+  reply.status = scsi::kStatusCheckCondition;
+  reply.sense.fill(0);
+  reply.sense[0] = 0x70;
+  reply.sense[2] = key;
+  reply.sense[7] = 10;  // additional length: bytes 8 to 17
+  reply.sense_length = 18;
+  return ScsiOutcome::Failed;
+}
 
 bool read_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
@@ -36,33 +46,57 @@ bool read_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
   return true;
 }
 
+// Whether the file open as `fd` lies in `folder` (resolved) or below it.
+bool opened_inside(int fd, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path opened =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+  if (error) return false;
+  const std::filesystem::path relative = opened.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+// The whole sheet, from a regular file only.
+bool read_sheet(const std::filesystem::path& path, std::string& text) {
+  const UniqueFd fd(open_regular_file(path.c_str()));
+  struct stat status {};
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  if (!read_fully(fd.get(), 0, bytes)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<EmulatedDisc>, std::string> EmulatedDisc::load(
     const std::filesystem::path& cue_path) {
-  std::ifstream in(cue_path, std::ios::binary);
-  if (!in) return "cannot read " + cue_path.string();
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto parsed = parse_cue_sheet(text.str());
+  std::string text;
+  if (!read_sheet(cue_path, text)) {
+    return "cannot read " + cue_path.string() + ": " + open_error_text(errno);
+  }
+  auto parsed = parse_cue_sheet(text);
   if (auto* error = std::get_if<CueError>(&parsed)) {
     return cue_path.string() + ":" + std::to_string(error->line) + ": " + error->message;
   }
   const CueSheet& sheet = std::get<CueSheet>(parsed);
 
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::canonical(
+      cue_path.has_parent_path() ? cue_path.parent_path() : std::filesystem::path("."), error);
+  if (error) return "cannot read the folder of " + cue_path.string() + ": " + error.message();
   std::unique_ptr<EmulatedDisc> disc(new EmulatedDisc());
   std::uint32_t file_start = 0;
   for (const CueFile& file : sheet.files) {
-    const std::filesystem::path name(file.name);
-    // A sheet names files beside it; a name that climbs out or is absolute is refused.
-    if (name.is_absolute() || name.lexically_normal().string().starts_with("..")) {
-      return cue_path.string() + ": the file " + file.name + " is not beside the sheet";
-    }
-    const std::filesystem::path bin = cue_path.parent_path() / name;
-    UniqueFd fd(::open(bin.c_str(), O_RDONLY | O_CLOEXEC));
+    const std::filesystem::path bin = folder / file.name;
+    UniqueFd fd(open_regular_file(bin.c_str()));
     struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-      return "cannot read " + bin.string();
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0) {
+      return "cannot read " + bin.string() + ": " + open_error_text(errno);
+    }
+    // A sheet names files beside it: what was opened, links followed, lies in its folder.
+    if (!opened_inside(fd.get(), folder)) {
+      return cue_path.string() + ": the file " + file.name + " is not beside the sheet";
     }
     const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
     std::uint64_t offset = 0;
@@ -123,24 +157,31 @@ bool EmulatedDisc::read_user_data(std::uint32_t lba, std::uint8_t* out) const {
   return read_file(*track, sector * kRawSectorSize + kRawUserDataOffset, {out, kUserDataSize});
 }
 
-ScsiOutcome EmulatedDisc::execute(std::span<const std::uint8_t> cdb, DataDirection direction,
-                                  std::span<std::uint8_t> data, unsigned) {
-  if (cdb.empty() || (direction == DataDirection::Out)) return ScsiOutcome::Failed;
+ScsiOutcome EmulatedDisc::run(std::span<const std::uint8_t> cdb, DataDirection direction,
+                              std::span<std::uint8_t> data, unsigned, ScsiTargetReply& reply) {
+  reply = ScsiTargetReply{};
+  if (cdb.empty() || (direction == DataDirection::Out)) {
+    return check_condition(reply, scsi::sense_key::kIllegalRequest);
+  }
   switch (cdb[0]) {
-    case 0x00:  // TEST UNIT READY
+    case scsi::opcode::kTestUnitReady:
       return ScsiOutcome::Done;
-    case 0x12:
-      return inquiry(data);
-    case 0x43:
-      return read_toc(cdb, data);
-    case 0xBE:
-      return read_cd(cdb, data);
+    case scsi::opcode::kInquiry:
+      inquiry(data);
+      return ScsiOutcome::Done;
+    case scsi::opcode::kReadToc:
+      return read_toc(cdb, data) ? ScsiOutcome::Done
+                                 : check_condition(reply, scsi::sense_key::kIllegalRequest);
+    case scsi::opcode::kReadCd: {
+      const std::optional<std::uint8_t> failure = read_cd(cdb, data);
+      return failure ? check_condition(reply, *failure) : ScsiOutcome::Done;
+    }
     default:
-      return ScsiOutcome::Failed;
+      return check_condition(reply, scsi::sense_key::kIllegalRequest);
   }
 }
 
-ScsiOutcome EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
+void EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
   std::uint8_t answer[kInquirySize] = {};
   answer[0] = 0x05;  // CD-ROM device
   answer[1] = 0x80;  // removable medium
@@ -152,12 +193,10 @@ ScsiOutcome EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
   std::memcpy(answer + 32, kRevision, 4);
   std::fill(data.begin(), data.end(), 0);
   std::memcpy(data.data(), answer, std::min(data.size(), kInquirySize));
-  return ScsiOutcome::Done;
 }
 
-ScsiOutcome EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb,
-                                   std::span<std::uint8_t> data) const {
-  if (cdb.size() < 10 || (cdb[2] & 0x0F) != 0) return ScsiOutcome::Failed;
+bool EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const {
+  if (cdb.size() < 10 || (cdb[2] & 0x0F) != 0) return false;
   const bool msf = (cdb[1] & 0x02) != 0;
   const std::uint8_t from_track = cdb[6];
   const std::size_t allocation = std::min<std::size_t>(load_be16(cdb.data() + 7), data.size());
@@ -188,30 +227,32 @@ ScsiOutcome EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb,
   answer[2] = tracks_.front().number;
   answer[3] = tracks_.back().number;
   std::memcpy(data.data(), answer.data(), std::min(allocation, answer.size()));
-  return ScsiOutcome::Done;
+  return true;
 }
 
-ScsiOutcome EmulatedDisc::read_cd(std::span<const std::uint8_t> cdb,
-                                  std::span<std::uint8_t> data) const {
-  if (cdb.size() < 12 || cdb[9] != kReadCdUserData) return ScsiOutcome::Failed;
+std::optional<std::uint8_t> EmulatedDisc::read_cd(std::span<const std::uint8_t> cdb,
+                                                  std::span<std::uint8_t> data) const {
+  if (cdb.size() < 12 || cdb[9] != scsi::kReadCdUserData) {
+    return scsi::sense_key::kIllegalRequest;
+  }
   const std::uint32_t first = load_be32(cdb.data() + 2);
   // The transfer length is 24 bits.
   const std::uint32_t count = load_be32(cdb.data() + 5) & 0xFFFFFF;
   std::size_t at = 0;
   for (std::uint32_t lba = first; lba - first < count; ++lba) {
     const DiscTrack* track = track_of(lba);
-    if (track == nullptr) return ScsiOutcome::Failed;
+    if (track == nullptr) return scsi::sense_key::kIllegalRequest;
     // User data only: the whole frame of an audio sector, 2,048 bytes of a data sector.
     const std::size_t size = track->mode == TrackMode::Audio ? kRawSectorSize : kUserDataSize;
-    if (at + size > data.size()) return ScsiOutcome::Failed;
+    if (at + size > data.size()) return scsi::sense_key::kIllegalRequest;
     const bool read = track->mode == TrackMode::Audio
                           ? read_file(*track, std::uint64_t{lba - track->start} * kRawSectorSize,
                                       data.subspan(at, size))
                           : read_user_data(lba, data.data() + at);
-    if (!read) return ScsiOutcome::Failed;
+    if (!read) return scsi::sense_key::kMediumError;
     at += size;
   }
-  return ScsiOutcome::Done;
+  return std::nullopt;
 }
 
 std::ptrdiff_t EmulatedDisc::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -44,18 +45,22 @@ class EmulatedDisc : public ScsiDevice, public DriveVolume {
   static ScsiAddress address_of(DriveLetter letter);
   void set_letter(DriveLetter letter) { address_ = address_of(letter); }
 
-  ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
-                      std::span<std::uint8_t> data, unsigned timeout_seconds) override;
   std::optional<ScsiAddress> address() override { return address_; }
   std::ptrdiff_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
  private:
   EmulatedDisc() = default;
+  // A command the drive refuses or cannot read ends in a check condition with sense data.
+  ScsiOutcome run(std::span<const std::uint8_t> cdb, DataDirection direction,
+                  std::span<std::uint8_t> data, unsigned timeout_seconds,
+                  ScsiTargetReply& reply) override;
   const DiscTrack* track_of(std::uint32_t lba) const;
   bool read_file(const DiscTrack& track, std::uint64_t offset, std::span<std::uint8_t> out) const;
-  ScsiOutcome inquiry(std::span<std::uint8_t> data) const;
-  ScsiOutcome read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const;
-  ScsiOutcome read_cd(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const;
+  void inquiry(std::span<std::uint8_t> data) const;
+  bool read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const;
+  // Nothing, or the sense key of the failure.
+  std::optional<std::uint8_t> read_cd(std::span<const std::uint8_t> cdb,
+                                      std::span<std::uint8_t> data) const;
   // The 2,048 user bytes of a data sector.
   bool read_user_data(std::uint32_t lba, std::uint8_t* out) const;
 

@@ -14,7 +14,7 @@
 #include "platform/device_folder.h"
 #include "platform/platform_identity.h"
 #include "platform/process_launch.h"
-#include "platform/program_folder.h"
+#include "platform/system_files.h"
 #include "platform/system_root.h"
 #include "platform/unique_fd.h"
 

@@ -1,5 +1,9 @@
 // Named objects on POSIX shared memory with open-file-description locks: byte 0 of the object
 // is the gate, byte 1 the users' lock. The kernel drops a process's locks when it dies.
+//
+// /dev/shm is open to every user, so a name may be taken before we come: an object is made
+// exclusively with mode 0600, and one that exists already is used only when it is this user's
+// with that mode. Anything else is refused at once, before any of its locks is waited on.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "platform/named_objects.h"
@@ -41,13 +46,69 @@ bool lock_byte(int fd, off_t byte, short type, bool wait) {
   return true;
 }
 
+std::string object_path(const std::string& name) { return "/dev/shm" + name; }
+
 // Whether `fd` is still the object that `name` names, not one a last closer removed.
 bool still_named(int fd, const std::string& name) {
   struct stat opened {};
   struct stat named {};
-  const std::string path = "/dev/shm" + name;
+  const std::string path = object_path(name);
   return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
          opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
+}
+
+// Why an object someone else may have made is not ours to use; empty when it is.
+std::string foreign_object_reason(const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) return "it is not a shared-memory object";
+  if (status.st_uid != ::geteuid()) {
+    return "it belongs to user " + std::to_string(status.st_uid) + ", not to user " +
+           std::to_string(::geteuid());
+  }
+  const auto mode = static_cast<unsigned>(status.st_mode & 07777);
+  if (mode != 0600) {
+    char text[64];
+    std::snprintf(text, sizeof text, "its mode is %04o, not 0600", mode);
+    return text;
+  }
+  return {};
+}
+
+void report_refusal(const std::string& name, const std::string& reason) {
+  std::fprintf(stderr, "grelm: refused the named object %s: %s; remove it to go on\n",
+               object_path(name).c_str(), reason.c_str());
+}
+
+// Opens the object `name`: a new one of ours, or an existing one that passes the check above.
+// Invalid when refused (reported), when it vanished meanwhile or when the system fails.
+UniqueFd open_private_object(const std::string& name, bool& vanished) {
+  vanished = false;
+  UniqueFd fd(::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.valid()) {
+    // The mode is exact whatever the umask.
+    if (::fchmod(fd.get(), 0600) != 0) {
+      ::shm_unlink(name.c_str());
+      return UniqueFd();
+    }
+    return fd;
+  }
+  if (errno != EEXIST) return UniqueFd();
+  fd = UniqueFd(::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0));
+  struct stat status {};
+  if (!fd.valid()) {
+    vanished = errno == ENOENT;
+    if (errno == EACCES && ::stat(object_path(name).c_str(), &status) == 0) {
+      report_refusal(name, foreign_object_reason(status));
+    }
+    return UniqueFd();
+  }
+  if (::fstat(fd.get(), &status) != 0) return UniqueFd();
+  const std::string reason = foreign_object_reason(status);
+  if (!reason.empty()) {
+    report_refusal(name, reason);
+    errno = EACCES;
+    return UniqueFd();
+  }
+  return fd;
 }
 
 }  // namespace
@@ -65,7 +126,9 @@ std::optional<SharedObject> SharedObject::open(std::string_view name, std::size_
                                                bool& fresh) {
   const std::string object = shared_object_name(name);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    UniqueFd fd(::shm_open(object.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    bool vanished = false;
+    UniqueFd fd = open_private_object(object, vanished);
+    if (vanished) continue;  // removed by its last user meanwhile: make it anew
     if (!fd.valid() || !lock_byte(fd.get(), kGateByte, F_WRLCK, true)) return std::nullopt;
     if (!still_named(fd.get(), object)) continue;  // removed meanwhile: open the new one
     fresh = lock_byte(fd.get(), kUsersByte, F_WRLCK, false);

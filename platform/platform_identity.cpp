@@ -25,7 +25,9 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_case) {
   return true;
 }
 
-std::optional<PlatformId> from_environment() {
+}  // namespace
+
+std::optional<PlatformId> platform_id_from_environment() {
   const char* setting = std::getenv("GRELM_PLATFORM");
   if (setting == nullptr) {
     return std::nullopt;
@@ -39,10 +41,8 @@ std::optional<PlatformId> from_environment() {
   return std::nullopt;
 }
 
-}  // namespace
-
 PlatformId detect_platform_id() {
-  if (const std::optional<PlatformId> chosen = from_environment()) {
+  if (const std::optional<PlatformId> chosen = platform_id_from_environment()) {
     return *chosen;
   }
   const std::optional<RegistryKey> key = RegistryKey::open(Hive::LocalMachine, kMachineSettingsKey);

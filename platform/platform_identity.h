@@ -5,6 +5,7 @@
 #define PLATFORM_PLATFORM_IDENTITY_H
 
 #include <cstdint>
+#include <optional>
 
 namespace grelm::platform {
 
@@ -13,6 +14,9 @@ enum class PlatformId : std::uint32_t { Windows9x = 1, WindowsNt = 2 };
 
 // Reads the settings now; a program decides once and keeps the answer.
 PlatformId detect_platform_id();
+
+// What GRELM_PLATFORM chooses; nothing when it chooses neither.
+std::optional<PlatformId> platform_id_from_environment();
 
 }  // namespace grelm::platform
 

@@ -5,6 +5,7 @@
 #ifndef PLATFORM_SCSI_DEVICE_H
 #define PLATFORM_SCSI_DEVICE_H
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,10 +19,21 @@ enum class DataDirection { None, In, Out };
 
 // How a command ended, in the terms of the system errors that pass-through callers act on.
 enum class ScsiOutcome {
-  Done,           // the request was carried out (the SCSI status is the caller's business)
+  Done,           // the command completed with all its data
   MediaChanged,   // ERROR_MEDIA_CHANGED: the disc was changed since the device was opened
   InvalidHandle,  // ERROR_INVALID_HANDLE: the device is gone
-  Failed,         // any other error
+  TimedOut,       // the command did not end within its time-out
+  ShortTransfer,  // the command ended with less data than it answers
+  Failed,         // any other error, a check condition among them
+};
+
+// What the target answered beside the outcome: its SCSI status and, after a check condition,
+// the sense data it returned.
+struct ScsiTargetReply {
+  static constexpr std::size_t kSenseCapacity = 32;
+  std::uint8_t status = 0;
+  std::array<std::uint8_t, kSenseCapacity> sense{};
+  std::size_t sense_length = 0;
 };
 
 // IOCTL_SCSI_GET_ADDRESS: the path ID is not used by anyone.
@@ -29,15 +41,30 @@ struct ScsiAddress {
   std::uint8_t port = 0;
   std::uint8_t target = 0;
   std::uint8_t lun = 0;
+
+  bool operator==(const ScsiAddress&) const = default;
 };
 
 class ScsiDevice {
  public:
   virtual ~ScsiDevice() = default;
 
-  virtual ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
-                              std::span<std::uint8_t> data, unsigned timeout_seconds) = 0;
+  ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+                      std::span<std::uint8_t> data, unsigned timeout_seconds) {
+    ScsiTargetReply ignored;
+    return run(cdb, direction, data, timeout_seconds, ignored);
+  }
+  ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
+                      std::span<std::uint8_t> data, unsigned timeout_seconds,
+                      ScsiTargetReply& reply) {
+    return run(cdb, direction, data, timeout_seconds, reply);
+  }
   virtual std::optional<ScsiAddress> address() = 0;
+
+ private:
+  virtual ScsiOutcome run(std::span<const std::uint8_t> cdb, DataDirection direction,
+                          std::span<std::uint8_t> data, unsigned timeout_seconds,
+                          ScsiTargetReply& reply) = 0;
 };
 
 // CreateFile("\\.\E:"): the device of a CD-ROM letter; nothing for other letters or when it

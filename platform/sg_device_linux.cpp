@@ -2,19 +2,17 @@
 // SCSI_IOCTL_GET_IDLUN, and the volume as the device's bytes.
 #include "platform/sg_device_linux.h"
 
-#include <fcntl.h>
-#include <scsi/scsi.h>
-#include <scsi/sg.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "platform/scsi_commands.h"
 
 namespace grelm::platform {
 namespace {
 
-constexpr std::uint8_t kUnitAttention = 0x06;
-constexpr std::uint8_t kCheckCondition = 0x02;
+// The host and driver status values of the SCSI midlayer that SG_IO passes on.
+constexpr unsigned kHostNoConnect = 0x01;
+constexpr unsigned kHostTimeOut = 0x03;
+constexpr unsigned kDriverTimeOut = 0x06;
 
 int sg_direction(DataDirection direction) {
   switch (direction) {
@@ -28,17 +26,30 @@ int sg_direction(DataDirection direction) {
   return SG_DXFER_NONE;
 }
 
+ScsiOutcome outcome_of_errno(int error) {
+  switch (error) {
+    case EBADF:
+    case ENODEV:
+    case ENXIO:
+      return ScsiOutcome::InvalidHandle;
+    case ETIMEDOUT:
+      return ScsiOutcome::TimedOut;
+    default:
+      return ScsiOutcome::Failed;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<SgDevice> SgDevice::open(const std::filesystem::path& device, bool writable) {
-  UniqueFd fd(::open(device.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) return nullptr;
-  return std::unique_ptr<SgDevice>(new SgDevice(std::move(fd)));
+  std::unique_ptr<SgChannel> channel = running_kernel().open(device, writable);
+  return channel ? std::make_unique<SgDevice>(std::move(channel)) : nullptr;
 }
 
-ScsiOutcome SgDevice::execute(std::span<const std::uint8_t> cdb, DataDirection direction,
-                              std::span<std::uint8_t> data, unsigned timeout_seconds) {
-  std::uint8_t sense[32] = {};
+ScsiOutcome SgDevice::run(std::span<const std::uint8_t> cdb, DataDirection direction,
+                          std::span<std::uint8_t> data, unsigned timeout_seconds,
+                          ScsiTargetReply& reply) {
+  reply = ScsiTargetReply{};
   sg_io_hdr_t header{};
   header.interface_id = 'S';
   header.cmd_len = static_cast<unsigned char>(cdb.size());
@@ -46,16 +57,29 @@ ScsiOutcome SgDevice::execute(std::span<const std::uint8_t> cdb, DataDirection d
   header.dxfer_direction = data.empty() ? SG_DXFER_NONE : sg_direction(direction);
   header.dxfer_len = static_cast<unsigned>(data.size());
   header.dxferp = data.data();
-  header.mx_sb_len = sizeof sense;
-  header.sbp = sense;
+  header.mx_sb_len = static_cast<unsigned char>(reply.sense.size());
+  header.sbp = reply.sense.data();
   header.timeout = timeout_seconds * 1000;
-  if (::ioctl(fd_.get(), SG_IO, &header) != 0) {
-    return errno == EBADF || errno == ENODEV ? ScsiOutcome::InvalidHandle : ScsiOutcome::Failed;
+  if (const int error = channel_->sg_io(header); error != 0) return outcome_of_errno(error);
+  reply.status = header.status;
+  reply.sense_length = std::min<std::size_t>(header.sb_len_wr, reply.sense.size());
+  if (header.host_status == kHostTimeOut || (header.driver_status & 0x0F) == kDriverTimeOut) {
+    return ScsiOutcome::TimedOut;
   }
-  if (header.status == kCheckCondition || (header.info & SG_INFO_OK_MASK) != SG_INFO_OK) {
+  if (header.host_status == kHostNoConnect) return ScsiOutcome::InvalidHandle;
+  if (header.status == scsi::kStatusCheckCondition) {
     // A unit attention after a disc change is what Windows reports as a changed medium.
-    const std::uint8_t key = (sense[0] & 0x7F) >= 0x72 ? sense[1] & 0x0F : sense[2] & 0x0F;
-    return key == kUnitAttention ? ScsiOutcome::MediaChanged : ScsiOutcome::Failed;
+    const std::uint8_t key = scsi::sense_key_of({reply.sense.data(), reply.sense_length});
+    return key == scsi::sense_key::kUnitAttention ? ScsiOutcome::MediaChanged : ScsiOutcome::Failed;
+  }
+  if ((header.info & SG_INFO_OK_MASK) != SG_INFO_OK) return ScsiOutcome::Failed;
+  const std::size_t missing = header.resid > 0 ? static_cast<std::size_t>(header.resid) : 0;
+  const std::size_t transferred = header.dxfer_direction == SG_DXFER_FROM_DEV
+                                      ? data.size() - std::min(missing, data.size())
+                                      : 0;
+  if (header.dxfer_direction == SG_DXFER_FROM_DEV &&
+      !scsi::transfer_complete(cdb, data, transferred)) {
+    return ScsiOutcome::ShortTransfer;
   }
   return ScsiOutcome::Done;
 }
@@ -63,7 +87,7 @@ ScsiOutcome SgDevice::execute(std::span<const std::uint8_t> cdb, DataDirection d
 std::optional<ScsiAddress> SgDevice::address() {
   // Four bytes: target, LUN, channel, host, lowest byte first.
   int idlun[2] = {};
-  if (::ioctl(fd_.get(), SCSI_IOCTL_GET_IDLUN, idlun) != 0) return std::nullopt;
+  if (channel_->get_idlun(idlun) != 0) return std::nullopt;
   const auto word = static_cast<std::uint32_t>(idlun[0]);
   return ScsiAddress{static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word),
                      static_cast<std::uint8_t>(word >> 8)};
@@ -73,7 +97,7 @@ std::ptrdiff_t SgDevice::read_at(std::uint64_t offset, std::span<std::uint8_t> o
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n =
-        ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        channel_->read_at(out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return done > 0 ? static_cast<std::ptrdiff_t>(done) : -1;
     if (n == 0) break;

@@ -1,4 +1,5 @@
-// A physical CD-ROM drive's block device (/dev/srN) as pass-through device and as volume.
+// A physical CD-ROM drive's block device (/dev/srN) as pass-through device and as volume: SCSI
+// commands through SG_IO with their sense data, time-out and transfer length checked.
 #ifndef PLATFORM_SG_DEVICE_LINUX_H
 #define PLATFORM_SG_DEVICE_LINUX_H
 
@@ -7,22 +8,25 @@
 
 #include "platform/drive_volume.h"
 #include "platform/scsi_device.h"
-#include "platform/unique_fd.h"
+#include "platform/scsi_kernel.h"
 
 namespace grelm::platform {
 
 class SgDevice : public ScsiDevice, public DriveVolume {
  public:
+  // The node opened through the running kernel; nothing when it cannot be opened.
   static std::unique_ptr<SgDevice> open(const std::filesystem::path& device, bool writable);
+  explicit SgDevice(std::unique_ptr<SgChannel> channel) : channel_(std::move(channel)) {}
 
-  ScsiOutcome execute(std::span<const std::uint8_t> cdb, DataDirection direction,
-                      std::span<std::uint8_t> data, unsigned timeout_seconds) override;
   std::optional<ScsiAddress> address() override;
   std::ptrdiff_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override;
 
  private:
-  explicit SgDevice(UniqueFd fd) : fd_(std::move(fd)) {}
-  UniqueFd fd_;
+  ScsiOutcome run(std::span<const std::uint8_t> cdb, DataDirection direction,
+                  std::span<std::uint8_t> data, unsigned timeout_seconds,
+                  ScsiTargetReply& reply) override;
+
+  std::unique_ptr<SgChannel> channel_;
 };
 
 }  // namespace grelm::platform

@@ -12,7 +12,7 @@
 
 #include "platform/drive_letters.h"
 #include "platform/process_launch.h"
-#include "platform/program_folder.h"
+#include "platform/system_files.h"
 #include "platform/registry.h"
 #include "platform/settings_key.h"
 #include "platform/unique_fd.h"

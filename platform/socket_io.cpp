@@ -4,18 +4,32 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
 
 namespace grelm::platform {
 namespace {
 
-// Waits until the socket is ready for `events`; false when stopped, idle too long or failed.
+// How long the next wait may be: the idle limit, cut short by the deadline; -1 for no limit.
+int wait_limit_ms(const TransferLimits& limits) {
+  if (!limits.deadline) return limits.idle_timeout_ms;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*limits.deadline -
+                                                                 std::chrono::steady_clock::now())
+                        .count();
+  const int until_deadline = left > 0 ? static_cast<int>(std::min<long long>(left, INT_MAX)) : 0;
+  return limits.idle_timeout_ms < 0 ? until_deadline
+                                    : std::min(limits.idle_timeout_ms, until_deadline);
+}
+
+// Waits until the socket is ready for `events`; false when stopped, idle too long, past the
+// deadline or failed.
 bool wait_ready(int socket_fd, short events, const TransferLimits& limits) {
   pollfd watched[2] = {{socket_fd, events, 0}, {limits.stop_fd, POLLIN, 0}};
   const nfds_t count = limits.stop_fd >= 0 ? 2 : 1;
   for (;;) {
-    const int ready = ::poll(watched, count, limits.idle_timeout_ms);
+    const int ready = ::poll(watched, count, wait_limit_ms(limits));
     if (ready < 0 && errno == EINTR) {
       continue;
     }

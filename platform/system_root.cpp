@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_identity.h"
+#include "platform/system_files.h"
+
 namespace grelm::platform {
 namespace {
 
@@ -73,11 +76,17 @@ std::error_code ensure_system_root(const std::filesystem::path& root) {
   if (::mkdir(root_folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return {errno, std::generic_category()};
   }
+  const bool new_system = !std::filesystem::exists(root / kWin9xSystemFolder, error);
   for (const char* folder : kStandardFolders) {
     std::filesystem::create_directories(root / folder, error);
     if (error) {
       return error;
     }
+  }
+  // A new root plays the system the environment chooses, Windows 9x unless it says NT; a
+  // Windows 9x has its ASPI module in its system folder from the start.
+  if (new_system && platform_id_from_environment() != PlatformId::WindowsNt) {
+    place_win9x_system_files(root);
   }
   return {};
 }

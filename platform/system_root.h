@@ -16,7 +16,8 @@ std::filesystem::path system_root();
 
 // Creates what is missing of the root (mode 0700) and its standard folders:
 // WINDOWS/SYSTEM/IOSUBSYS, WINDOWS/INF and WINDOWS/SYSTEM32/DRIVERS. Existing folders keep
-// their modes.
+// their modes. A root whose WINDOWS/SYSTEM is made now gets the Windows 9x system files, unless
+// GRELM_PLATFORM chooses NT.
 std::error_code ensure_system_root(const std::filesystem::path& root);
 
 }  // namespace grelm::platform

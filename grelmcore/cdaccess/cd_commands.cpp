@@ -12,22 +12,22 @@
 namespace grelm::cd {
 namespace {
 
-constexpr std::uint8_t kDataInFlags = aspi_flags::kDataIn | aspi_flags::kEventNotify;
+constexpr std::uint8_t kDataInFlags = aspi::flags::kDataIn | aspi::flags::kEventNotify;
 constexpr std::uint8_t kDefaultTargets = 8;
 constexpr std::uint8_t kLunsPerTarget = 8;
 
 template <std::size_t N>
 std::uint8_t execute(const ScsiTarget& address, const std::array<std::uint8_t, N>& cdb,
                      std::uint8_t* data, std::uint32_t length) {
-  SrbExecuteScsi request;
-  request.header.command = aspi_command::kExecuteScsi;
+  aspi::SrbExecuteScsi request;
+  request.header.command = aspi::command::kExecuteScsi;
   request.header.adapter = address.adapter;
   request.header.flags = kDataInFlags;
   request.target = address.target;
   request.lun = address.lun;
   request.data_length = length;
   request.data = data;
-  request.sense_length = kSenseLength;
+  request.sense_length = aspi::kSenseLength;
   request.cdb_length = static_cast<std::uint8_t>(N);
   std::copy(cdb.begin(), cdb.end(), request.cdb);
   return CdLayer::instance().submit_request(request);
@@ -83,7 +83,7 @@ ScsiTarget target_of(const DriveDescriptor& drive) {
 int adapter_count() {
   const std::uint32_t info = CdLayer::instance().support_info();
   const auto status = static_cast<std::uint8_t>(info >> 8);
-  if (status == aspi_status::kComplete || status == aspi_status::kNoAdapters) {
+  if (status == aspi::status::kComplete || status == aspi::status::kNoAdapters) {
     return static_cast<int>(info & 0xFF);
   }
   CdLayer::instance().record_failure(failure::kRequestFailed, status);
@@ -91,13 +91,13 @@ int adapter_count() {
 }
 
 int device_type(const ScsiTarget& address, std::uint8_t& type) {
-  SrbGetDeviceType request;
-  request.header.command = aspi_command::kGetDeviceType;
+  aspi::SrbGetDeviceType request;
+  request.header.command = aspi::command::kGetDeviceType;
   request.header.adapter = address.adapter;
   request.target = address.target;
   request.lun = address.lun;
-  if (CdLayer::instance().send_command(&request) != aspi_status::kComplete) {
-    type = kUnknownDeviceType;
+  if (CdLayer::instance().send_command(&request) != aspi::status::kComplete) {
+    type = aspi::kUnknownDeviceType;
     return 0;
   }
   type = request.device_type;
@@ -107,7 +107,7 @@ int device_type(const ScsiTarget& address, std::uint8_t& type) {
 std::uint8_t inquire_drive(const ScsiTarget& address, CdListRecord& record) {
   std::uint8_t inquiry[kInquiryLength] = {};
   const std::uint8_t status = execute(address, inquiry_cdb(), inquiry, kInquiryLength);
-  if (status != aspi_status::kComplete) {
+  if (status != aspi::status::kComplete) {
     CdLayer::instance().record_failure(failure::kRequestFailed, status);
     return kCommandFailure;
   }
@@ -130,18 +130,18 @@ std::vector<CdListRecord> list_cd_drives() {
     return list;
   }
   for (int adapter = 0; adapter < adapters; ++adapter) {
-    SrbHostAdapterInquiry inquiry;
-    inquiry.header.command = aspi_command::kHostAdapterInquiry;
+    aspi::SrbHostAdapterInquiry inquiry;
+    inquiry.header.command = aspi::command::kHostAdapterInquiry;
     inquiry.header.adapter = static_cast<std::uint8_t>(adapter);
     layer.send_command(&inquiry);
-    if (inquiry.header.status != aspi_status::kComplete) continue;
+    if (inquiry.header.status != aspi::status::kComplete) continue;
     const std::uint8_t targets = inquiry.unique[3] != 0 ? inquiry.unique[3] : kDefaultTargets;
     for (std::uint8_t target = 0; target < targets; ++target) {
       for (std::uint8_t lun = 0; lun < kLunsPerTarget; ++lun) {
         if (list.size() == kMaxListedDrives) return list;
         const ScsiTarget address{static_cast<std::uint8_t>(adapter), target, lun};
         std::uint8_t type = 0;
-        if (device_type(address, type) != 1 || type != kCdromDeviceType) continue;
+        if (device_type(address, type) != 1 || type != aspi::kCdromDeviceType) continue;
         CdListRecord& record = list.emplace_back();
         record.address = address;
         inquire_drive(address, record);
@@ -166,7 +166,7 @@ int open_drive(const ScsiTarget& address) {
     return 0;
   }
   std::uint8_t type = 0;
-  if (device_type(address, type) != 1 || type != kCdromDeviceType) {
+  if (device_type(address, type) != 1 || type != aspi::kCdromDeviceType) {
     layer.record_failure(failure::kNotCdrom);
     return 0;
   }
@@ -205,7 +205,7 @@ std::uint8_t read_raw_toc(int handle, std::span<std::uint8_t, kRawTocLength> raw
   if (!slot) return kCommandFailure;
   const std::uint8_t status =
       execute(layer.slots().address(*slot), read_toc_cdb(), raw.data(), kRawTocLength);
-  if (status != aspi_status::kComplete) {
+  if (status != aspi::status::kComplete) {
     layer.record_failure(failure::kRequestFailed, status);
     return kCommandFailure;
   }
@@ -228,7 +228,7 @@ std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer) {
   const std::uint8_t status =
       execute(layer.slots().address(*slot), read_cd_cdb(buffer.start_frame, buffer.frame_count),
               buffer.data, buffer.capacity);
-  if (status != aspi_status::kComplete) {
+  if (status != aspi::status::kComplete) {
     layer.record_failure(failure::kRequestFailed, status);
     return kCommandFailure;
   }

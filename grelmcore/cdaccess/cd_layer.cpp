@@ -21,7 +21,7 @@ constexpr int kMainLockWaitMs = 15000;
 // is signalling its completion event (it sets the status before), so the copy is the module's
 // until the event is signalled.
 struct CdLayer::PendingRequest {
-  SrbExecuteScsi request;
+  aspi::SrbExecuteScsi request;
   std::vector<std::uint8_t> data;
   int event = -1;
   ~PendingRequest() {
@@ -64,10 +64,10 @@ void CdLayer::bind_transport(std::optional<PassThroughSystem> system) {
   transport_ = Transport::None;
   aspi_module_ = platform::AspiModule::load();
   if (aspi_module_) {
-    aspi_support_info_ = reinterpret_cast<GetAspi32SupportInfoProc>(
-        aspi_module_->entry_point("GetASPI32SupportInfo"));
-    aspi_send_command_ =
-        reinterpret_cast<SendAspi32CommandProc>(aspi_module_->entry_point("SendASPI32Command"));
+    aspi_support_info_ = reinterpret_cast<aspi::GetAspi32SupportInfoProc>(
+        aspi_module_->entry_point(aspi::kGetSupportInfoName));
+    aspi_send_command_ = reinterpret_cast<aspi::SendAspi32CommandProc>(
+        aspi_module_->entry_point(aspi::kSendCommandName));
     if (aspi_support_info_ == nullptr) {
       record_failure(failure::kNoSupportInfo);
     } else if (aspi_send_command_ == nullptr) {
@@ -128,7 +128,7 @@ std::uint32_t CdLayer::support_info() {
     case Transport::None:
       break;
   }
-  return aspi_status::kNoAspi;
+  return aspi::status::kNoAspi;
 }
 
 std::uint32_t CdLayer::send_command(void* request) {
@@ -140,8 +140,8 @@ std::uint32_t CdLayer::send_command(void* request) {
     case Transport::None:
       break;
   }
-  if (request != nullptr) static_cast<SrbHeader*>(request)->status = aspi_status::kNoAspi;
-  return aspi_status::kNoAspi;
+  if (request != nullptr) static_cast<aspi::SrbHeader*>(request)->status = aspi::status::kNoAspi;
+  return aspi::status::kNoAspi;
 }
 
 void CdLayer::release_completed_requests() {
@@ -150,36 +150,39 @@ void CdLayer::release_completed_requests() {
   });
 }
 
-std::uint8_t CdLayer::submit_to_module(SrbExecuteScsi& request) {
+std::uint8_t CdLayer::submit_to_module(aspi::SrbExecuteScsi& request) {
   release_completed_requests();
   auto pending = std::make_unique<PendingRequest>();
   pending->request = request;
   pending->data.assign(request.data, request.data + request.data_length);
   pending->request.data = pending->data.data();
   pending->event = ::eventfd(0, EFD_CLOEXEC);
-  if (pending->event < 0) return aspi_status::kError;
+  if (pending->event < 0) return aspi::status::kError;
   pending->request.completion_event = pending->event;
 
   // A request the module answers at once is done with; a pending one until its event.
-  const bool answered = aspi_send_command_(&pending->request) != aspi_status::kPending ||
+  const bool answered = aspi_send_command_(&pending->request) != aspi::status::kPending ||
                         pending->signalled(pending_wait_ms_);
   const std::uint8_t status =
       answered ? __atomic_load_n(&pending->request.header.status, __ATOMIC_ACQUIRE)
-               : std::uint8_t{aspi_status::kPending};
-  if (status == aspi_status::kPending) {
+               : std::uint8_t{aspi::status::kPending};
+  if (status == aspi::status::kPending) {
     // Still the module's: its block and data stay valid until it completes.
     abandoned_.push_back(std::move(pending));
-    request.header.status = aspi_status::kPending;
+    request.header.status = aspi::status::kPending;
     return status;
   }
-  std::memcpy(request.data, pending->data.data(), pending->data.size());
+  // A failed request leaves the caller's buffer as it was: its bytes may be partly written.
+  if (status == aspi::status::kComplete) {
+    std::memcpy(request.data, pending->data.data(), pending->data.size());
+  }
   request.header.status = status;
   request.adapter_status = pending->request.adapter_status;
   request.target_status = pending->request.target_status;
   return status;
 }
 
-std::uint8_t CdLayer::submit_request(SrbExecuteScsi& request) {
+std::uint8_t CdLayer::submit_request(aspi::SrbExecuteScsi& request) {
   if (transport_ == Transport::Aspi) return submit_to_module(request);
   // The emulated transports answer at once and never leave a request pending.
   send_command(&request);

@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "grelmcore/cdaccess/aspi_requests.h"
 #include "grelmcore/cdaccess/pass_through.h"
 #include "grelmcore/cdaccess/slot_table.h"
+#include "platform/aspi/request_blocks.h"
 #include "platform/aspi_module.h"
 #include "platform/named_mutex.h"
 #include "platform/shared_section.h"
@@ -55,7 +55,7 @@ class CdLayer {
   std::uint32_t support_info();
   std::uint32_t send_command(void* request);
   // submit_request: the request's final status byte; 1 means success.
-  std::uint8_t submit_request(SrbExecuteScsi& request);
+  std::uint8_t submit_request(aspi::SrbExecuteScsi& request);
 
   PassThrough* pass_through() { return pass_through_.get(); }
   SlotTable slots() { return SlotTable(section_->bytes()); }
@@ -82,13 +82,13 @@ class CdLayer {
  private:
   struct PendingRequest;
   void bind_transport(std::optional<PassThroughSystem> system);
-  std::uint8_t submit_to_module(SrbExecuteScsi& request);
+  std::uint8_t submit_to_module(aspi::SrbExecuteScsi& request);
   void release_completed_requests();
 
   Transport transport_ = Transport::None;
   std::unique_ptr<platform::AspiModule> aspi_module_;
-  GetAspi32SupportInfoProc aspi_support_info_ = nullptr;
-  SendAspi32CommandProc aspi_send_command_ = nullptr;
+  aspi::GetAspi32SupportInfoProc aspi_support_info_ = nullptr;
+  aspi::SendAspi32CommandProc aspi_send_command_ = nullptr;
   std::unique_ptr<PassThrough> pass_through_;
   std::optional<platform::SharedSection> section_;
   std::array<std::optional<platform::NamedMutex>, kSlotCount> slot_locks_;

@@ -1,16 +1,29 @@
 // CDB construction.
 #include "grelmcore/cdaccess/command_blocks.h"
 
+#include "platform/scsi_commands.h"
+
 namespace grelm::cd {
 
-Cdb6 inquiry_cdb() { return {0x12, 0x00, 0x00, 0x00, kInquiryLength, 0x00}; }
+Cdb6 inquiry_cdb() {
+  return {platform::scsi::opcode::kInquiry, 0x00, 0x00, 0x00, kInquiryLength, 0x00};
+}
 
 Cdb10 read_toc_cdb() {
-  return {0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, kRawTocLength >> 8, kRawTocLength & 0xFF, 0x00};
+  return {platform::scsi::opcode::kReadToc,
+          0x00,
+          0x00,
+          0x00,
+          0x00,
+          0x00,
+          0x00,
+          kRawTocLength >> 8,
+          kRawTocLength & 0xFF,
+          0x00};
 }
 
 Cdb12 read_cd_cdb(std::uint32_t start_frame, std::uint32_t frame_count) {
-  return {0xBE,
+  return {platform::scsi::opcode::kReadCd,
           0x00,
           0x00,
           static_cast<std::uint8_t>(start_frame >> 16),
@@ -19,7 +32,7 @@ Cdb12 read_cd_cdb(std::uint32_t start_frame, std::uint32_t frame_count) {
           0x00,
           0x00,
           static_cast<std::uint8_t>(frame_count),
-          0x10,  // user data only: the whole frame of an audio sector
+          platform::scsi::kReadCdUserData,
           0x00,
           0x00};
 }

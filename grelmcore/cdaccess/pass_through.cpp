@@ -5,17 +5,17 @@
 #include <cstring>
 #include <set>
 
-#include "grelmcore/cdaccess/aspi_requests.h"
+#include "grelmcore/cdaccess/command_blocks.h"
 #include "grelmcore/common/byte_order.h"
 #include "grelmcore/drives/library_platform.h"
+#include "platform/aspi/request_blocks.h"
 #include "platform/drive_letters.h"
+#include "platform/scsi_commands.h"
 
 namespace grelm::cd {
 namespace {
 
 constexpr char kFirstLetter = 'C';
-constexpr std::uint8_t kInquiryCdb[] = {0x12, 0x00, 0x00, 0x00, 0x64, 0x00};
-constexpr std::size_t kProbeInquirySize = 100;
 constexpr unsigned kProbeTimeoutSeconds = 2;
 constexpr unsigned kCommandTimeoutSeconds = 5;
 constexpr std::uint8_t kEmulatedScsiId = 7;
@@ -52,8 +52,8 @@ std::unique_ptr<platform::ScsiDevice> PassThrough::open_device(platform::DriveLe
 void PassThrough::probe_drive(platform::DriveLetter letter, PassThroughEntry& entry) const {
   std::unique_ptr<platform::ScsiDevice> device = open_device(letter);
   if (!device) return;
-  std::uint8_t data[kProbeInquirySize] = {};
-  if (device->execute(kInquiryCdb, platform::DataDirection::In, data, kProbeTimeoutSeconds) !=
+  std::uint8_t data[kInquiryLength] = {};
+  if (device->execute(inquiry_cdb(), platform::DataDirection::In, data, kProbeTimeoutSeconds) !=
       platform::ScsiOutcome::Done) {
     return;
   }
@@ -93,8 +93,8 @@ void PassThrough::clear() {
 }
 
 std::uint32_t PassThrough::support_info() const {
-  if (adapter_count_ > 0) return (std::uint32_t{aspi_status::kComplete} << 8) | adapter_count_;
-  return std::uint32_t{aspi_status::kNoAdapters} << 8;
+  if (adapter_count_ > 0) return (std::uint32_t{aspi::status::kComplete} << 8) | adapter_count_;
+  return std::uint32_t{aspi::status::kNoAdapters} << 8;
 }
 
 PassThroughEntry* PassThrough::used_entry(const ScsiTarget& address) {
@@ -113,27 +113,27 @@ void PassThrough::ensure_open(const ScsiTarget& address) {
 }
 
 std::uint32_t PassThrough::send_command(void* request) {
-  if (request == nullptr) return aspi_status::kError;
-  SrbHeader& header = request_as<SrbHeader>(request);
+  if (request == nullptr) return aspi::status::kError;
+  aspi::SrbHeader& header = request_as<aspi::SrbHeader>(request);
   switch (header.command) {
-    case aspi_command::kHostAdapterInquiry:
+    case aspi::command::kHostAdapterInquiry:
       return host_adapter_inquiry(request);
-    case aspi_command::kGetDeviceType:
+    case aspi::command::kGetDeviceType:
       return get_device_type(request);
-    case aspi_command::kExecuteScsi:
+    case aspi::command::kExecuteScsi:
       return execute(request);
     default:
-      header.status = aspi_status::kError;
-      return aspi_status::kError;
+      header.status = aspi::status::kError;
+      return aspi::status::kError;
   }
 }
 
 std::uint32_t PassThrough::host_adapter_inquiry(void* request) const {
-  auto& inquiry = request_as<SrbHostAdapterInquiry>(request);
+  auto& inquiry = request_as<aspi::SrbHostAdapterInquiry>(request);
   inquiry.adapter_count = adapter_count_;
   if (inquiry.header.adapter >= adapter_count_) {
-    inquiry.header.status = aspi_status::kInvalidAdapter;
-    return aspi_status::kInvalidAdapter;
+    inquiry.header.status = aspi::status::kInvalidAdapter;
+    return aspi::status::kInvalidAdapter;
   }
   inquiry.scsi_id = kEmulatedScsiId;
   std::memcpy(inquiry.manager_id, kManagerId, sizeof inquiry.manager_id);
@@ -142,35 +142,35 @@ std::uint32_t PassThrough::host_adapter_inquiry(void* request) const {
   std::memset(inquiry.unique, 0, sizeof inquiry.unique);
   inquiry.unique[3] = kMaximumTargets;
   store_le32(inquiry.unique + 4, kMaximumTransfer);
-  inquiry.header.status = aspi_status::kComplete;
-  return aspi_status::kComplete;
+  inquiry.header.status = aspi::status::kComplete;
+  return aspi::status::kComplete;
 }
 
 std::uint32_t PassThrough::get_device_type(void* request) {
-  auto& query = request_as<SrbGetDeviceType>(request);
+  auto& query = request_as<aspi::SrbGetDeviceType>(request);
   const bool found = used_entry({query.header.adapter, query.target, query.lun}) != nullptr;
-  query.header.status = found ? aspi_status::kComplete : aspi_status::kNoDevice;
-  query.device_type = found ? kCdromDeviceType : kUnknownDeviceType;
+  query.header.status = found ? aspi::status::kComplete : aspi::status::kNoDevice;
+  query.device_type = found ? aspi::kCdromDeviceType : aspi::kUnknownDeviceType;
   return query.header.status;
 }
 
 std::uint32_t PassThrough::execute(void* request) {
-  auto& command = request_as<SrbExecuteScsi>(request);
+  auto& command = request_as<aspi::SrbExecuteScsi>(request);
   PassThroughEntry* entry = used_entry({command.header.adapter, command.target, command.lun});
   if (entry == nullptr) {
-    command.header.status = aspi_status::kError;
-    return aspi_status::kError;
+    command.header.status = aspi::status::kError;
+    return aspi::status::kError;
   }
-  if (command.cdb[0] == kInquiryCdb[0]) {
+  if (command.cdb[0] == platform::scsi::opcode::kInquiry) {
     std::memcpy(command.data, entry->inquiry.data(),
                 std::min<std::size_t>(command.data_length, kCachedInquirySize));
-    command.header.status = aspi_status::kComplete;
-    return aspi_status::kComplete;
+    command.header.status = aspi::status::kComplete;
+    return aspi::status::kComplete;
   }
   const platform::DataDirection direction =
-      (command.header.flags & aspi_flags::kDataIn) != 0    ? platform::DataDirection::In
-      : (command.header.flags & aspi_flags::kDataOut) != 0 ? platform::DataDirection::Out
-                                                           : platform::DataDirection::None;
+      (command.header.flags & aspi::flags::kDataIn) != 0    ? platform::DataDirection::In
+      : (command.header.flags & aspi::flags::kDataOut) != 0 ? platform::DataDirection::Out
+                                                            : platform::DataDirection::None;
   const platform::DriveLetter letter = *platform::DriveLetter::from_char(entry->letter);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!entry->device) entry->device = open_device(letter);
@@ -180,11 +180,11 @@ std::uint32_t PassThrough::execute(void* request) {
                                      {command.data, command.data_length}, kCommandTimeoutSeconds)
             : platform::ScsiOutcome::InvalidHandle;
     if (outcome == platform::ScsiOutcome::Done) {
-      command.header.status = aspi_status::kComplete;
-      return aspi_status::kComplete;
+      command.header.status = aspi::status::kComplete;
+      return aspi::status::kComplete;
     }
-    command.header.status = aspi_status::kError;
-    command.target_status = aspi_status::kError;
+    command.header.status = aspi::status::kError;
+    command.target_status = aspi::status::kError;
     if (attempt > 0) break;
     if (outcome != platform::ScsiOutcome::MediaChanged &&
         outcome != platform::ScsiOutcome::InvalidHandle) {
@@ -200,7 +200,7 @@ std::uint32_t PassThrough::execute(void* request) {
     }
     *entry = std::move(fresh);
   }
-  return aspi_status::kError;
+  return aspi::status::kError;
 }
 
 }  // namespace grelm::cd

@@ -20,6 +20,13 @@ std::uint32_t msf_to_lba(std::uint32_t msf) {
   return (minutes * 60 + seconds) * kFramesPerSecond + frames;
 }
 
+std::optional<std::uint32_t> lead_out_of_raw(std::span<const std::uint8_t> raw) {
+  if (raw.size() < kRawTocHeaderSize) return std::nullopt;
+  const std::size_t descriptor = kRawTocHeaderSize + std::size_t{raw[3]} * kRawTocDescriptorSize;
+  if (raw.size() < descriptor + kRawTocDescriptorSize) return std::nullopt;
+  return load_be32(raw.data() + descriptor + 4);
+}
+
 bool toc_from_raw(std::span<const std::uint8_t> raw, TocRecord& record) {
   if (raw.size() < kRawTocHeaderSize) return false;
   record.first = raw[2];

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "grelmcore/grelmcore.h"
@@ -21,6 +22,10 @@ inline constexpr std::size_t kRawTocDescriptorSize = 8;
 
 std::uint32_t lba_to_msf(std::uint32_t lba);
 std::uint32_t msf_to_lba(std::uint32_t msf);
+
+// The address of the descriptor whose index is the last track number: the lead-out, the number
+// of sectors on the disc. Nothing when that descriptor lies outside `raw`.
+std::optional<std::uint32_t> lead_out_of_raw(std::span<const std::uint8_t> raw);
 
 // Fills `record` from `raw`: first and last always, then entries 0 to last - 1. Fails for a last
 // track of 100 or more, or a raw table too short for the descriptors it announces; entries are

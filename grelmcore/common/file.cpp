@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/regular_file.h"
+
 namespace grelm {
 
 File::~File() { close(); }
@@ -23,19 +25,28 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-File File::open_read(const char* path) {
-  if (path == nullptr) return File();
-  return File(::open(path, O_RDONLY | O_CLOEXEC));
-}
+File File::open_read(const char* path) { return File(platform::open_regular_file(path)); }
 
 File File::create(const char* path) {
   if (path == nullptr) return File();
   return File(::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
-void File::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+File File::create_new(const char* path) {
+  if (path == nullptr) return File();
+  return File(::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
+File File::open_write(const char* path) {
+  if (path == nullptr) return File();
+  return File(::open(path, O_RDWR | O_CLOEXEC));
+}
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  const int result = ::close(std::exchange(fd_, -1));
+  // Linux frees the descriptor even when close is interrupted.
+  return result == 0 || errno == EINTR;
 }
 
 std::ptrdiff_t File::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {

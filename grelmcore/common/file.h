@@ -19,12 +19,18 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
+  // Opens a regular file for reading; anything else (a FIFO, a device) is refused at once.
   static File open_read(const char* path);
   // Creates or truncates the file for reading and writing.
   static File create(const char* path);
+  // Creates a new file for reading and writing; fails (EEXIST) when the name is taken.
+  static File create_new(const char* path);
+  // Opens an existing file for reading and writing, as it is.
+  static File open_write(const char* path);
 
   bool is_open() const { return fd_ >= 0; }
-  void close();
+  // False when closing reported an error, which can be the late failure of an earlier write.
+  bool close();
 
   // Reads up to `out.size()` bytes at `offset`; the count read, which is short only at the end of
   // the file, or -1 on an error.

@@ -36,18 +36,23 @@ std::uint32_t BlockReader::index_entry(std::uint32_t block) const {
   return (index_ && block < kIndexEntries) ? index_[block] : 0;
 }
 
-std::optional<std::span<const std::uint8_t>> BlockReader::load(std::uint32_t block,
-                                                               std::size_t block_size) {
-  if (!is_open() || block_size > kMaxBlockSize) return std::nullopt;
+std::optional<std::uint32_t> BlockReader::stored_length(std::uint32_t block) const {
   const std::uint32_t offset = index_entry(block);
-  if (offset == 0) return std::nullopt;
-
+  if (!is_open() || offset == 0) return std::nullopt;
   std::uint8_t length_bytes[kRecordLengthSize];
   if (file_.read_at(offset, length_bytes) != static_cast<std::ptrdiff_t>(kRecordLengthSize)) {
     return std::nullopt;
   }
-  const std::uint32_t stored = load_le32(length_bytes);
-  if (!stored_length_is_valid(stored, block_size)) return std::nullopt;
+  return load_le32(length_bytes);
+}
+
+std::optional<std::span<const std::uint8_t>> BlockReader::load(std::uint32_t block,
+                                                               std::size_t block_size) {
+  if (!is_open() || block_size > kMaxBlockSize) return std::nullopt;
+  const std::uint32_t offset = index_entry(block);
+  const std::optional<std::uint32_t> length = stored_length(block);
+  if (!length || !stored_length_is_valid(*length, block_size)) return std::nullopt;
+  const std::uint32_t stored = *length;
 
   const std::uint64_t data_offset = std::uint64_t{offset} + kRecordLengthSize;
   std::size_t produced = 0;

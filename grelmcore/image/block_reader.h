@@ -21,6 +21,8 @@ class BlockReader {
   bool is_open() const { return file_.is_open(); }
 
   std::uint32_t index_entry(std::uint32_t block) const;
+  // The stored length at the start of block `block`'s record, or nothing when it cannot be read.
+  std::optional<std::uint32_t> stored_length(std::uint32_t block) const;
 
   // Decodes block `block` of an image whose full blocks hold `block_size` raw bytes. The raw
   // bytes (fewer than block_size only for a last, partial block), or nothing when the block

@@ -1,19 +1,20 @@
-// The image writer and its shared buffers.
+// The image writer: header and index around the block pipeline, the stream producer's packing of
+// chunks into blocks, and the staged output file.
 #include "grelmcore/image/writer.h"
 
-#include <lzo/lzo1x.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/common/thread_count.h"
 
 namespace grelm::image {
 namespace {
 
-// LZO1X-1's documented worst case for incompressible input.
-constexpr std::size_t kCompressedCapacity = kMaxBlockSize + kMaxBlockSize / 16 + 64 + 3;
+// The zero placeholder index goes out in pieces of this.
+constexpr std::uint8_t kZeroPiece[kDataBlockSize] = {};
 
 CreationDate current_local_date() {
   const std::time_t now = std::time(nullptr);
@@ -22,6 +23,12 @@ CreationDate current_local_date() {
   return {static_cast<std::uint8_t>(local.tm_year), static_cast<std::uint8_t>(local.tm_mon),
           static_cast<std::uint8_t>(local.tm_mday), static_cast<std::uint8_t>(local.tm_hour),
           static_cast<std::uint8_t>(local.tm_min),  static_cast<std::uint8_t>(local.tm_sec)};
+}
+
+// The text of a failure's errno; 0 stands for an image that holds no more blocks.
+std::string failure_text(int error) {
+  if (error == 0) return "the image holds no more blocks";
+  return std::strerror(error);
 }
 
 }  // namespace
@@ -37,11 +44,8 @@ ImageHeader make_image_header(const char* title, const char* maker, const char* 
   return header;
 }
 
-ImageWriter::ImageWriter()
-    : index_(std::make_unique<std::uint32_t[]>(kIndexEntries)),
-      compressed_(std::make_unique<std::uint8_t[]>(kCompressedCapacity)),
-      work_memory_(std::make_unique<std::uint8_t[]>(LZO1X_1_MEM_COMPRESS)),
-      stream_(std::make_unique<std::uint8_t[]>(kDataBlockSize)) {}
+ImageWriter::ImageWriter(unsigned threads)
+    : threads_(threads), index_(std::make_unique<std::uint32_t[]>(kIndexEntries)) {}
 
 ImageWriter::~ImageWriter() = default;
 
@@ -51,114 +55,130 @@ ImageWriter& ImageWriter::process_writer() {
 }
 
 bool ImageWriter::begin_image(const char* path, const ImageHeader& header) {
-  file_ = File::create(path);
-  if (!file_.is_open()) return false;
+  blocks_.stop();
+  refused_ = false;
+  refused_errno_ = 0;
+  stopped_ = false;
+  stream_ = nullptr;
+  stream_fill_ = 0;
+  progress_ = nullptr;
+  total_sectors_ = 0;
+  output_ = StagedFile::create(path);
+  if (!output_.is_open()) return false;
 
   HeaderBytes bytes = encode_header(header);
   seal_header(bytes);
   std::fill_n(index_.get(), kIndexEntries, 0);
-  block_count_ = 0;
-  compression_ = header.compression;
-  failed_ = false;
-  stream_fill_ = 0;
-  progress_ = nullptr;
-  total_sectors_ = 0;
-
-  // The zero index goes out in pieces of the (already cleared) stream buffer.
-  std::fill_n(stream_.get(), kDataBlockSize, 0);
-  bool written = file_.write_all_at(0, bytes);
+  File& file = output_.file();
+  bool written = file.write_all_at(0, bytes);
   for (std::size_t at = 0; written && at < kIndexSize; at += kDataBlockSize) {
-    written = file_.write_all_at(kIndexOffset + at, {stream_.get(), kDataBlockSize});
+    written = file.write_all_at(kIndexOffset + at, kZeroPiece);
   }
   if (!written) {
-    file_.close();
+    const int error = errno;
+    output_.discard();
+    errno = error;
     return false;
   }
-  offset_ = kFirstRecordOffset;
+  blocks_.start(file, index_.get(), threads_ != 0 ? threads_ : configured_thread_count(),
+                header.compression != 0);
   return true;
 }
 
-bool ImageWriter::append_record(std::uint32_t stored_length, const std::uint8_t* data,
-                                std::size_t length) {
-  if (block_count_ >= kIndexEntries || offset_ > UINT32_MAX) {
-    failed_ = true;
-    return false;
-  }
-  index_[block_count_++] = static_cast<std::uint32_t>(offset_);
+std::optional<std::string> ImageWriter::write_failure() const {
+  if (blocks_.failed()) return failure_text(blocks_.failure_errno());
+  if (refused_) return failure_text(refused_errno_);
+  return std::nullopt;
+}
 
-  std::uint8_t length_bytes[kRecordLengthSize];
-  store_le32(length_bytes, stored_length);
-  const iovec pieces[] = {{length_bytes, sizeof(length_bytes)},
-                          {const_cast<std::uint8_t*>(data), length}};
-  const bool written = file_.write_all_at(offset_, pieces);
-  offset_ += kRecordLengthSize + length;
-  if (!written) failed_ = true;
-  return written;
+bool ImageWriter::accepts(std::size_t length) {
+  if (output_.is_open() && length <= kMaxBlockSize) return true;
+  if (!refused_) refused_errno_ = EINVAL;
+  refused_ = true;
+  return false;
 }
 
 std::size_t ImageWriter::write_block(const std::uint8_t* raw, std::size_t length) {
-  if (!file_.is_open() || length > kMaxBlockSize) {
-    failed_ = true;
-    return 0;
-  }
-  const std::uint64_t before = offset_;
-  bool written = false;
-  lzo_uint compressed_length = 0;
-  const bool compressed = compression_ != 0 && lzo_init() == LZO_E_OK &&
-                          lzo1x_1_compress(raw, length, compressed_.get(), &compressed_length,
-                                           work_memory_.get()) == LZO_E_OK &&
-                          compressed_length < length;
-  if (compressed) {
-    written = append_record(static_cast<std::uint32_t>(compressed_length), compressed_.get(),
-                            compressed_length);
-  } else {
-    written = append_record(kRawBlockMark, raw, length);
-  }
-  return written ? static_cast<std::size_t>(offset_ - before) : 0;
+  if (!accepts(length)) return 0;
+  const std::uint64_t before = blocks_.end_offset();
+  if (!queue_block(raw, length) || !blocks_.drain()) return 0;
+  return static_cast<std::size_t>(blocks_.end_offset() - before);
+}
+
+bool ImageWriter::queue_block(const std::uint8_t* raw, std::size_t length) {
+  if (!accepts(length)) return false;
+  std::memcpy(blocks_.next_buffer(), raw, length);
+  return blocks_.queue(length, true);
+}
+
+bool ImageWriter::report_progress(GmProgressProc progress, std::uint32_t done,
+                                  std::uint32_t total) {
+  if (progress == nullptr || progress(done, total) != 0) return true;
+  stopped_ = true;
+  return false;
 }
 
 void ImageWriter::start_stream(std::uint32_t total_sectors, GmProgressProc progress) {
   total_sectors_ = total_sectors;
   progress_ = progress;
+  stream_ = nullptr;
   stream_fill_ = 0;
-  std::fill_n(index_.get(), kIndexEntries, 0);
-  block_count_ = 0;
 }
 
 bool ImageWriter::stream_bytes(const std::uint8_t* chunk, std::size_t length) {
-  if (progress_ != nullptr && progress_(kSectorsPerBlock * block_count_, total_sectors_) == 0) {
+  if (!report_progress(progress_, kSectorsPerBlock * blocks_.blocks_queued(), total_sectors_)) {
     return false;
   }
+  if (!accepts(0)) return false;
   // Longer chunks than one block are packed the same way, block after block.
-  while (stream_fill_ + length >= kDataBlockSize) {
-    const std::size_t taken = kDataBlockSize - stream_fill_;
-    std::memcpy(stream_.get() + stream_fill_, chunk, taken);
+  while (length > 0) {
+    if (stream_ == nullptr) stream_ = blocks_.next_buffer();
+    const std::size_t taken = std::min(length, kDataBlockSize - stream_fill_);
+    std::memcpy(stream_ + stream_fill_, chunk, taken);
     chunk += taken;
     length -= taken;
-    stream_fill_ = 0;
-    if (write_block(stream_.get(), kDataBlockSize) == 0) return false;
+    stream_fill_ += taken;
+    if (stream_fill_ == kDataBlockSize) {
+      stream_ = nullptr;
+      stream_fill_ = 0;
+      if (!blocks_.queue(kDataBlockSize, true)) return false;
+    }
   }
-  if (length > 0) std::memcpy(stream_.get() + stream_fill_, chunk, length);
-  stream_fill_ += length;
+  return true;
+}
+
+bool ImageWriter::write_index() {
+  std::uint8_t* piece = blocks_.scratch();
+  const std::size_t entries_per_piece = kDataBlockSize / 4;
+  for (std::size_t first = 0; first < kIndexEntries; first += entries_per_piece) {
+    for (std::size_t k = 0; k < entries_per_piece; ++k) {
+      store_le32(piece + 4 * k, index_[first + k]);
+    }
+    // A write that stops short without an error of its own reads as a full disk.
+    errno = ENOSPC;
+    if (!output_.file().write_all_at(kIndexOffset + 4 * first, {piece, kDataBlockSize})) {
+      if (!refused_) refused_errno_ = errno;
+      refused_ = true;
+      return false;
+    }
+  }
   return true;
 }
 
 bool ImageWriter::finish_image(bool success) {
-  if (!file_.is_open()) return false;
-  if (success && stream_fill_ > 0) append_record(kRawBlockMark, stream_.get(), stream_fill_);
+  if (!output_.is_open()) return false;
+  // The last bytes of a stream are stored raw.
+  if (success && stream_fill_ > 0) blocks_.queue(stream_fill_, false);
+  stream_ = nullptr;
   stream_fill_ = 0;
-
-  // The index goes out through the stream buffer, which the stream no longer needs.
-  bool written = true;
-  const std::size_t entries_per_piece = kDataBlockSize / 4;
-  for (std::size_t first = 0; written && first < kIndexEntries; first += entries_per_piece) {
-    for (std::size_t k = 0; k < entries_per_piece; ++k) {
-      store_le32(stream_.get() + 4 * k, index_[first + k]);
-    }
-    written = file_.write_all_at(kIndexOffset + 4 * first, {stream_.get(), kDataBlockSize});
+  blocks_.stop();
+  const bool kept = (success || stopped_) && !write_failure() && write_index();
+  if (!kept) {
+    output_.discard();
+    errno = blocks_.failed() ? blocks_.failure_errno() : refused_errno_;
+    return false;
   }
-  file_.close();
-  return written && !failed_;
+  return output_.commit();
 }
 
 }  // namespace grelm::image

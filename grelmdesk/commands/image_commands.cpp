@@ -106,4 +106,14 @@ void ImageCommands::insert(char letter) {
 
 void ImageCommands::eject(char letter) { drives_.eject(letter); }
 
+bool ImageCommands::insert_into_first_empty_drive() {
+  for (const char letter : drives_.virtual_letters()) {
+    if (!drives_.filled(letter)) {
+      insert(letter);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace grelmdesk

@@ -31,6 +31,9 @@ class ImageCommands {
   void delete_image();
   void insert(char letter);
   void eject(char letter);
+  // Enter or a double click on a row: the selected image goes into the first virtual drive, in
+  // letter order, that holds none; false when every drive holds an image.
+  bool insert_into_first_empty_drive();
   // The only selected row's image, unlocked; nothing when the user gave up or it is unusable.
   std::optional<std::string> unlocked_selected_image();
 

@@ -10,7 +10,7 @@ namespace grelmdesk {
 
 bool ask_password_until_accepted(const std::string& path, Prompts& prompts) {
   std::string typed;
-  while (prompts.ask_password(typed)) {
+  while (prompts.ask_password(path, typed)) {
     if (gm_chkpwd(path.c_str(), typed.c_str()) != 0) {
       return true;
     }

@@ -5,15 +5,33 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "platform/shell.h"
 
 namespace grelmdesk {
 namespace {
 
-const QColor kUnvisited(0, 0, 255);
-const QColor kVisited(128, 0, 128);
-const QColor kFocused(0, 128, 128);
+struct LinkColours {
+  QColor unvisited;
+  QColor visited;
+  QColor focused;
+};
+
+// Blue, purple and teal on light backgrounds; on dark ones the palette's link colours, or light
+// forms of the same three where the palette's would not stand out.
+LinkColours link_colours(const QPalette& palette) {
+  if (palette.color(QPalette::Window).lightness() >= 128) {
+    return {QColor(0, 0, 255), QColor(128, 0, 128), QColor(0, 128, 128)};
+  }
+  const auto readable = [](const QColor& wanted, const QColor& fallback) {
+    return wanted.lightness() >= 140 ? wanted : fallback;
+  };
+  return {readable(palette.color(QPalette::Link), QColor(120, 170, 255)),
+          readable(palette.color(QPalette::LinkVisited), QColor(200, 150, 255)),
+          QColor(110, 220, 220)};
+}
 
 }  // namespace
 
@@ -21,16 +39,20 @@ CHyperLink::CHyperLink(const QString& address, const QFont& link_font, QWidget* 
     : QLabel(address, parent), address_(address) {
   setFont(link_font);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::ClickFocus);
+  // Reached with Tab as well as by a click; Space or Enter follows it.
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(address);
+  setAccessibleDescription(QStringLiteral("Opens the maker's web page"));
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedWidth(fontMetrics().horizontalAdvance(address_) + 4);
 }
 
 QColor CHyperLink::text_colour() const {
+  const LinkColours colours = link_colours(palette());
   if (hasFocus()) {
-    return kFocused;
+    return colours.focused;
   }
-  return followed_ ? kVisited : kUnvisited;
+  return followed_ ? colours.visited : colours.unvisited;
 }
 
 void CHyperLink::follow() {
@@ -47,6 +69,11 @@ void CHyperLink::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(text_colour());
   painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, address_);
+  if (hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
 }
 
 void CHyperLink::mousePressEvent(QMouseEvent* event) {
@@ -64,7 +91,8 @@ void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CHyperLink::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+      event->key() == Qt::Key_Enter) {
     follow();
     return;
   }

@@ -2,12 +2,16 @@
 // buttons.
 #include "grelmdesk/dialogs/password_dialogs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/controls/shade_button.h"
@@ -16,6 +20,10 @@
 
 namespace grelmdesk {
 namespace {
+
+constexpr int kCaptionButtons = 140;
+constexpr int kImageMargin = 110;  // the picture and the group's frame beside the name
+constexpr int kWidestPrompt = 900;
 
 QLineEdit* hidden_entry(QWidget* parent) {
   auto* entry = new QLineEdit(parent);
@@ -87,16 +95,39 @@ void CNewPasswordDlg::accept() {
   QDialog::accept();
 }
 
-CPasswordDlg::CPasswordDlg(QWidget* parent) : QDialog(parent), password_(hidden_entry(this)) {
+CPasswordDlg::CPasswordDlg(QWidget* parent)
+    : QDialog(parent), password_(hidden_entry(this)), image_(new QLabel(this)) {
   setWindowTitle(QStringLiteral("The file is protected by a password"));
   auto* entries = new QFormLayout;
+  image_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  image_->hide();
+  entries->addRow(image_);
   entries->addRow(QStringLiteral("Password:"), password_);
   ok_ = lay_out(*this, entries);
   ok_->setEnabled(rules_.ok_enabled());
+  fit_width();
   connect(password_, &QLineEdit::textChanged, this, [this](const QString& text) {
     rules_.password = text.toStdString();
     ok_->setEnabled(rules_.ok_enabled());
   });
+}
+
+void CPasswordDlg::set_image(const std::string& path) {
+  const QString file = QString::fromStdString(std::filesystem::path(path).filename().string());
+  image_->setText(QStringLiteral("Image: %1").arg(file));
+  image_->setToolTip(QString::fromStdString(path));
+  image_->show();
+  fit_width();
+}
+
+void CPasswordDlg::fit_width() {
+  // The window manager draws the caption in about the title font, beside its own buttons.
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  const int caption = title.horizontalAdvance(windowTitle()) + kCaptionButtons;
+  const int name = image_->isHidden()
+                       ? 0
+                       : image_->fontMetrics().horizontalAdvance(image_->text()) + kImageMargin;
+  setMinimumWidth(std::min(std::max(caption, name), kWidestPrompt));
 }
 
 void CPasswordDlg::set_password(const std::string& password) {

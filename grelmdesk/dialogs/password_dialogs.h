@@ -8,6 +8,8 @@
 
 #include "grelmdesk/dialogs/password_rules.h"
 
+class QLabel;
+
 class QLineEdit;
 
 namespace grelmdesk {
@@ -46,13 +48,20 @@ class CPasswordDlg final : public QDialog {
 
   // Presets the entry, as when the prompt is shown again after a wrong password.
   void set_password(const std::string& password);
+  // Names the image asked for, and widens the dialog to show its name and its caption whole.
+  void set_image(const std::string& path);
+  QLabel* image_label() const { return image_; }
   const std::string& password() const { return rules_.password; }
   QLineEdit* password_edit() const { return password_; }
   CShadeButton* ok_button() const { return ok_; }
 
  private:
+  // Wide enough for the caption and the image's name.
+  void fit_width();
+
   PasswordPromptRules rules_;
   QLineEdit* password_;
+  QLabel* image_;
   CShadeButton* ok_;
 };
 

@@ -22,8 +22,9 @@ class Prompts {
   virtual ~Prompts() = default;
   // A message box titled "Grelm CD 2002"; true when answered with OK.
   virtual bool message(const std::string& text, MessageKind kind) = 0;
-  // The password prompt preset with `password`; on OK `password` holds what was typed.
-  virtual bool ask_password(std::string& password) = 0;
+  // The password prompt for the image at `image_path`, preset with `password`; on OK `password`
+  // holds what was typed.
+  virtual bool ask_password(const std::string& image_path, std::string& password) = 0;
   // The "Enter name" dialog; nothing on Cancel.
   virtual std::optional<std::string> ask_category_name() = 0;
   // The file-open dialog for one image file; nothing on Cancel.

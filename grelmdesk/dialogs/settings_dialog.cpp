@@ -89,7 +89,7 @@ CSettingsDlg::CSettingsDlg(int drives_found, std::string& default_folder, Virtua
   show_state();
   for (QLineEdit* field : {number_, path_}) {
     connect(field, &QLineEdit::textEdited, this, [this] {
-      rules_.text_changed(number_->text().toStdString());
+      rules_.text_changed(number_->text().toStdString(), path_->text().toStdString());
       ok_->setEnabled(rules_.ok_enabled());
     });
   }

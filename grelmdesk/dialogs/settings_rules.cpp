@@ -35,10 +35,11 @@ SettingsRules::SettingsRules(int drives_found, const std::string& default_folder
       path_(with_trailing_separator(default_folder)),
       maximum_(maximum) {}
 
-void SettingsRules::text_changed(const std::string& number_text) {
+void SettingsRules::text_changed(const std::string& number_text, const std::string& path_text) {
   if (const std::optional<int> number = integer_of(number_text)) {
     drives_wanted_ = *number;
   }
+  path_ = path_text;
   ok_enabled_ = true;
 }
 

@@ -17,9 +17,9 @@ class SettingsRules {
   int maximum() const { return maximum_; }
   bool ok_enabled() const { return ok_enabled_; }
 
-  // A change in either field; a number typed is taken into the state, so the arrows step on
-  // from it.
-  void text_changed(const std::string& number_text);
+  // A change in either field; what is typed is taken into the state, so the arrows step on from
+  // a typed number and a typed path survives an arrow click or a folder choice's redisplay.
+  void text_changed(const std::string& number_text, const std::string& path_text);
   // +1 for the up arrow, -1 for the down arrow; the result stays within 1..maximum.
   void step(int direction);
   void folder_chosen(const std::string& folder);

@@ -32,8 +32,9 @@ bool WindowPrompts::message(const std::string& text, MessageKind kind) {
   return box.exec() == QMessageBox::Ok;
 }
 
-bool WindowPrompts::ask_password(std::string& password) {
+bool WindowPrompts::ask_password(const std::string& image_path, std::string& password) {
   CPasswordDlg dialog(owner_);
+  dialog.set_image(image_path);
   dialog.set_password(password);
   if (dialog.exec() != QDialog::Accepted) {
     return false;

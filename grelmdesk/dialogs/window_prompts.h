@@ -15,7 +15,7 @@ class WindowPrompts final : public Prompts {
   void set_owner(QWidget* owner) { owner_ = owner; }
 
   bool message(const std::string& text, MessageKind kind) override;
-  bool ask_password(std::string& password) override;
+  bool ask_password(const std::string& image_path, std::string& password) override;
   std::optional<std::string> ask_category_name() override;
   std::optional<std::string> choose_image_file() override;
   std::optional<std::string> choose_folder() override;

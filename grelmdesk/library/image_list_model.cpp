@@ -42,6 +42,14 @@ void ImageListModel::remove(int row) {
   endRemoveRows();
 }
 
+void ImageListModel::rename_category(const std::string& old_name, const std::string& new_name) {
+  for (Row& row : rows_) {
+    if (row.item.category == old_name) {
+      row.item.category = new_name;
+    }
+  }
+}
+
 int ImageListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

@@ -29,6 +29,7 @@ class ImageListModel final : public QAbstractTableModel {
   void clear();
   void append(CImageItem item, ImageCells cells);
   void remove(int row);
+  void rename_category(const std::string& old_name, const std::string& new_name);
   const CImageItem& item(int row) const { return rows_[static_cast<std::size_t>(row)].item; }
   const ImageCells& cells(int row) const { return rows_[static_cast<std::size_t>(row)].cells; }
 

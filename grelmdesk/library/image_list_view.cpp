@@ -2,6 +2,7 @@
 #include "grelmdesk/library/image_list_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -39,6 +40,8 @@ CGrelmdeskView::CGrelmdeskView(const std::array<int, 8>& column_widths, int list
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
       emit context_menu_requested(view->viewport()->mapToGlobal(at));
     });
+    connect(view, &QAbstractItemView::doubleClicked, this, &CGrelmdeskView::row_activated);
+    view->installEventFilter(this);
   }
   details_->setRootIsDecorated(false);
   details_->setItemsExpandable(false);
@@ -79,6 +82,10 @@ void CGrelmdeskView::add_row(const std::string& category, const std::string& tit
 
 void CGrelmdeskView::delete_row(int row) { model_->remove(row); }
 
+void CGrelmdeskView::category_renamed(const std::string& old_name, const std::string& new_name) {
+  model_->rename_category(old_name, new_name);
+}
+
 int CGrelmdeskView::row_count() const { return model_->rowCount(); }
 
 std::vector<int> CGrelmdeskView::selected_rows() const {
@@ -108,6 +115,23 @@ void CGrelmdeskView::set_list_style(int style) {
   icons_->setFlow(style_ == kLargeIconStyle ? QListView::LeftToRight : QListView::TopToBottom);
   icons_->setWrapping(true);
   stack_->setCurrentWidget(icons_);
+}
+
+bool CGrelmdeskView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Delete:
+        emit delete_requested();
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        emit row_activated();
+        return true;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 std::array<int, 8> CGrelmdeskView::column_widths() const {

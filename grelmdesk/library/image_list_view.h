@@ -29,6 +29,8 @@ class CGrelmdeskView final : public QWidget {
   void fill(const CImageLibrary& library, const std::string& category);
   void add_row(const std::string& category, const std::string& title, const std::string& path);
   void delete_row(int row);
+  // Rows listed from a category follow it when it takes a new name.
+  void category_renamed(const std::string& old_name, const std::string& new_name);
   int row_count() const;
   // Selected rows in list order.
   std::vector<int> selected_rows() const;
@@ -40,9 +42,16 @@ class CGrelmdeskView final : public QWidget {
   int list_style() const { return style_; }
   std::array<int, 8> column_widths() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   void selection_changed();
   void context_menu_requested(const QPoint& global_position);
+  // The Delete key in the list.
+  void delete_requested();
+  // Enter or a double click on a row.
+  void row_activated();
 
  private:
   ImageListModel* model_;

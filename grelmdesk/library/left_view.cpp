@@ -83,12 +83,19 @@ void CLeftView::label_edited(QTreeWidgetItem* item) {
   if (new_name == old_name) {
     return;
   }
-  const QSignalBlocker quiet(this);
-  if (!new_name.isEmpty() &&
-      library_.rename_category(old_name.toStdString(), new_name.toStdString())) {
-    item->setData(0, kNameBeforeEdit, new_name);
-  } else {
-    item->setText(0, old_name);
+  bool renamed = false;
+  {
+    const QSignalBlocker quiet(this);
+    renamed = !new_name.isEmpty() &&
+              library_.rename_category(old_name.toStdString(), new_name.toStdString());
+    if (renamed) {
+      item->setData(0, kNameBeforeEdit, new_name);
+    } else {
+      item->setText(0, old_name);
+    }
+  }
+  if (renamed) {
+    emit category_renamed(old_name.toStdString(), new_name.toStdString());
   }
 }
 

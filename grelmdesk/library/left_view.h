@@ -26,6 +26,8 @@ class CLeftView final : public QTreeWidget {
   // "LeftViewSelectChanged": the selection changed; delivered queued, as a posted message.
   void left_view_select_changed();
   void context_menu_requested(const QPoint& global_position);
+  // The library accepted a new name for a category.
+  void category_renamed(const std::string& old_name, const std::string& new_name);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,5 +1,7 @@
 // PlayerCore. Every action that moves the position stops the sound output first, which waits for
-// the feeding thread, so the position fields are never written by two threads at once.
+// the feeding thread, so the position fields are never written by two threads at once. What is
+// shown and stepped from is the played position: the sectors handed over less those the device
+// still holds.
 #include "grelmdesk/player/player_core.h"
 
 #include <algorithm>
@@ -61,8 +63,12 @@ std::uint32_t PlayerCore::fill(std::uint8_t* destination, std::uint32_t sectors,
   return static_cast<PlayerCore*>(user)->read_sectors(destination, sectors);
 }
 
+std::uint32_t PlayerCore::played_position() const {
+  return position_ - std::min(sound_.unplayed_sectors(), position_ - track_start_);
+}
+
 std::uint32_t PlayerCore::read_sectors(std::uint8_t* destination, std::uint32_t sectors) {
-  view_.post_play_position(position_ - track_start_, track_end_ - track_start_);
+  view_.post_play_position(played_position() - track_start_, track_end_ - track_start_);
   const std::uint32_t count = std::min(sectors, track_end_ - position_);
   if (count == 0) return 0;
   gm_read_file(destination, position_, count);
@@ -114,12 +120,14 @@ void PlayerCore::next() {
 
 void PlayerCore::back_five_seconds() {
   sound_.stop();
-  restart_at(position_ - track_start_ <= kStepSectors ? track_start_ : position_ - kStepSectors);
+  const std::uint32_t played = played_position();
+  restart_at(played - track_start_ <= kStepSectors ? track_start_ : played - kStepSectors);
 }
 
 void PlayerCore::forward_five_seconds() {
   sound_.stop();
-  restart_at(track_end_ - position_ <= kStepSectors ? track_end_ : position_ + kStepSectors);
+  const std::uint32_t played = played_position();
+  restart_at(track_end_ - played <= kStepSectors ? track_end_ : played + kStepSectors);
 }
 
 void PlayerCore::restart_at(std::uint32_t position) {

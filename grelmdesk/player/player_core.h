@@ -78,6 +78,8 @@ class PlayerCore {
  private:
   static std::uint32_t fill(std::uint8_t* destination, std::uint32_t sectors, void* user);
   std::uint32_t read_sectors(std::uint8_t* destination, std::uint32_t sectors);
+  // The sector being heard: the position less what the sound output has not played yet.
+  std::uint32_t played_position() const;
   void play_track(int track);
   void restart_at(std::uint32_t position);
   PlayerButtons buttons() const;

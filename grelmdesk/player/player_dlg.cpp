@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -27,24 +28,29 @@ struct TransportButton {
   int first_icon;
   int second_icon;
   void (PlayerCore::*action)();
+  const char* name;  // the tooltip and the name assistive technology reads
 };
 
 // The transport row, left to right.
 constexpr TransportButton kTransport[] = {
-    {CPlayerDlg::kPrevious, 165, 166, &PlayerCore::previous},
-    {CPlayerDlg::kPlay, 159, 160, &PlayerCore::play},
-    {CPlayerDlg::kStop, 161, 162, &PlayerCore::stop},
-    {CPlayerDlg::kPause, 172, 168, &PlayerCore::pause},
-    {CPlayerDlg::kBack, 169, 170, &PlayerCore::back_five_seconds},
-    {CPlayerDlg::kForward, 171, 167, &PlayerCore::forward_five_seconds},
-    {CPlayerDlg::kNext, 163, 164, &PlayerCore::next},
+    {CPlayerDlg::kPrevious, 165, 166, &PlayerCore::previous, "Previous track"},
+    {CPlayerDlg::kPlay, 159, 160, &PlayerCore::play, "Play"},
+    {CPlayerDlg::kStop, 161, 162, &PlayerCore::stop, "Stop"},
+    {CPlayerDlg::kPause, 172, 168, &PlayerCore::pause, "Pause or resume"},
+    {CPlayerDlg::kBack, 169, 170, &PlayerCore::back_five_seconds, "Back five seconds"},
+    {CPlayerDlg::kForward, 171, 167, &PlayerCore::forward_five_seconds, "Forward five seconds"},
+    {CPlayerDlg::kNext, 163, 164, &PlayerCore::next, "Next track"},
 };
 
-CShadeButton* make_button(const char* text, int first_icon, int second_icon, QWidget* parent) {
+constexpr int kHideIcon = 173;
+constexpr char kNoSoundDevice[] = "No sound device: the tracks cannot be heard.";
+
+CShadeButton* make_button(const char* text, const char* name, QWidget* parent) {
   auto* button = new CShadeButton(QString::fromUtf8(text), CShadeButton::Kind::PushButton, parent);
   button->setMinimumSize(36, 30);
   button->set_shade(CShadeButton::kSoftBump, 8, 10, 0, QColor());
-  button->set_icons(player_icon(first_icon), player_icon(second_icon));
+  button->setToolTip(QString::fromUtf8(name));
+  button->setAccessibleName(QString::fromUtf8(name));
   return button;
 }
 
@@ -56,6 +62,7 @@ CPlayerDlg::CPlayerDlg(QWidget* owner, const std::string& sound_device)
       core_(sound_, *this) {
   build_controls();
   sound_created_ = sound_.create(this);
+  no_sound_->setVisible(!sound_created_);
   core_.update_buttons();
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CPlayerDlg::close_down);
 }
@@ -80,7 +87,7 @@ void CPlayerDlg::build_controls() {
   time_display_->set_mouse_adjust(false);
   time_display_->set_text("00  00:00");
 
-  auto* hide_button = make_button("&Hide", 173, 0, this);
+  auto* hide_button = make_button("&Hide", "Hide the player", this);
   buttons_[kHide] = hide_button;
   connect(hide_button, &QPushButton::clicked, this, &QWidget::hide);
 
@@ -90,17 +97,38 @@ void CPlayerDlg::build_controls() {
 
   auto* transport_row = new QHBoxLayout;
   for (const TransportButton& entry : kTransport) {
-    CShadeButton* button = make_button("", entry.first_icon, entry.second_icon, this);
+    CShadeButton* button = make_button("", entry.name, this);
     buttons_[entry.id] = button;
     transport_row->addWidget(button);
     connect(button, &QPushButton::clicked, this,
             [this, action = entry.action] { std::invoke(action, core_); });
   }
 
+  no_sound_ = new QLabel(QString::fromLatin1(kNoSoundDevice), this);
+  no_sound_->setWordWrap(true);
+  no_sound_->hide();
+  show_icons();
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(contents, 1);
+  layout->addWidget(no_sound_);
   layout->addLayout(time_row);
   layout->addLayout(transport_row);
+}
+
+void CPlayerDlg::show_icons() {
+  if (buttons_.empty()) return;
+  buttons_.at(kHide)->set_icons(player_icon(kHideIcon, palette()), QIcon());
+  for (const TransportButton& entry : kTransport) {
+    buttons_.at(entry.id)->set_icons(player_icon(entry.first_icon, palette()),
+                                     player_icon(entry.second_icon, palette()));
+  }
+}
+
+void CPlayerDlg::changeEvent(QEvent* event) {
+  // A theme change redraws the glyphs in the new palette's colours.
+  if (event->type() == QEvent::PaletteChange) show_icons();
+  QDialog::changeEvent(event);
 }
 
 void CPlayerDlg::open_image(const QString& path) { core_.open_image(path.toStdString()); }

@@ -11,6 +11,7 @@
 #include "grelmdesk/player/player_core.h"
 #include "grelmdesk/sound/sound_stream.h"
 
+class QLabel;
 class QListWidget;
 
 namespace grelmdesk {
@@ -52,12 +53,15 @@ class CPlayerDlg : public QDialog, public PlayerView {
   CShadeButton* button(ControlId id) const { return buttons_.at(id); }
   QListWidget* track_list() const { return track_list_; }
   CLedDisplay* time_display() const { return time_display_; }
+  // Says in the window that there is no sound device; shown only then.
+  QLabel* no_sound_notice() const { return no_sound_; }
 
  protected:
   bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void clear_track_list() override;
@@ -69,6 +73,7 @@ class CPlayerDlg : public QDialog, public PlayerView {
   void post_play_position(std::uint32_t elapsed, std::uint32_t total) override;
 
   void build_controls();
+  void show_icons();
   void show_play_position(std::uint32_t elapsed, std::uint32_t total);
 
   CSoundStream sound_;
@@ -77,6 +82,7 @@ class CPlayerDlg : public QDialog, public PlayerView {
   bool closed_down_ = false;
   QListWidget* track_list_ = nullptr;
   CLedDisplay* time_display_ = nullptr;
+  QLabel* no_sound_ = nullptr;
   std::map<ControlId, CShadeButton*> buttons_;
   QPoint drag_offset_;
 };

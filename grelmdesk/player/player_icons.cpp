@@ -85,19 +85,34 @@ QPainterPath glyph_path(Glyph glyph) {
   return path;
 }
 
+QPixmap glyph_pixmap(Glyph glyph, int scale, const QPen& outline, const QBrush& fill) {
+  QPixmap pixmap(kSize * scale, kSize * scale);
+  pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(outline);
+  painter.setBrush(fill);
+  painter.drawPath(glyph_path(glyph));
+  return pixmap;
+}
+
 }  // namespace
 
-QIcon player_icon(int id) {
+QIcon player_icon(int id, const QPalette& palette) {
   for (const IconResource& icon : kIcons) {
     if (icon.id != id) continue;
-    QPixmap pixmap(kSize, kSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(20, 20, 20), 1));
-    painter.setBrush(icon.lit ? QColor(60, 200, 60) : QColor(70, 70, 70));
-    painter.drawPath(glyph_path(icon.glyph));
-    return QIcon(pixmap);
+    const QColor text = palette.color(QPalette::Active, QPalette::ButtonText);
+    const QColor lit = text.lightness() > 128 ? QColor(110, 230, 110) : QColor(30, 160, 40);
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    QIcon result;
+    for (const int scale : {1, 2}) {
+      result.addPixmap(glyph_pixmap(icon.glyph, scale, QPen(text, 1), icon.lit ? lit : text),
+                       QIcon::Normal);
+      result.addPixmap(glyph_pixmap(icon.glyph, scale, QPen(disabled, 1.5), Qt::NoBrush),
+                       QIcon::Disabled);
+    }
+    return result;
   }
   return {};
 }

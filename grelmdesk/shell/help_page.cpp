@@ -1,7 +1,7 @@
 // Opening the help page.
 #include "grelmdesk/shell/help_page.h"
 
-#include "platform/program_folder.h"
+#include "platform/system_files.h"
 #include "platform/shell.h"
 
 namespace grelmdesk {

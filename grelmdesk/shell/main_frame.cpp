@@ -39,6 +39,8 @@ constexpr int kClockMilliseconds = 1000;
 constexpr int kUpdateMilliseconds = 500;
 constexpr int kLinkPadding = 20;
 constexpr char kReady[] = "Ready";
+constexpr char kEveryDriveFull[] = "Every Grelm CD drive holds an image: eject one first.";
+constexpr int kNoticeMilliseconds = 5000;
 
 QString clock_text() {
   const std::time_t now = std::time(nullptr);
@@ -80,10 +82,20 @@ CMainFrame::CMainFrame(CGrelmApp& app)
     list_->fill(app_.library, left_->current_category_name());
     update_command_ui();
   });
+  connect(left_, &CLeftView::category_renamed, list_, &CGrelmdeskView::category_renamed);
   connect(left_, &CLeftView::context_menu_requested, this,
           [this](const QPoint& at) { category_popup_->exec(at); });
   connect(list_, &CGrelmdeskView::context_menu_requested, this, &CMainFrame::show_image_popup);
   connect(list_, &CGrelmdeskView::selection_changed, this, &CMainFrame::update_command_ui);
+  connect(list_, &CGrelmdeskView::delete_requested, this, [this] {
+    if (!list_->selected_rows().empty()) run_command(kDeleteImage);
+  });
+  connect(list_, &CGrelmdeskView::row_activated, this, [this] {
+    if (list_->selected_rows().size() == 1 && !commands_->insert_into_first_empty_drive()) {
+      statusBar()->showMessage(QString::fromLatin1(kEveryDriveFull), kNoticeMilliseconds);
+    }
+    update_command_ui();
+  });
   connect(&update_timer_, &QTimer::timeout, this, &CMainFrame::update_command_ui);
   update_timer_.start(kUpdateMilliseconds);
   setAcceptDrops(true);
@@ -269,6 +281,7 @@ void CMainFrame::place_player(int x, int y, bool visible) {
     player_->window()->show();
     player_->window()->repaint();
   }
+  player_placed_ = true;
 }
 
 CommandContext CMainFrame::command_context() {
@@ -314,8 +327,13 @@ void CMainFrame::update_command_ui() {
                        return style == kDetailsStyle;
                      case kMusicPlayer:
                        if (player_) {
-                         app_.settings.player_visible = player_->window()->isVisible();
-                         return app_.settings.player_visible;
+                         const bool visible = player_->window()->isVisible();
+                         // Until the player has been placed after the splash, its hidden
+                         // window says nothing about the stored visibility.
+                         if (player_placed_) {
+                           app_.settings.player_visible = visible;
+                         }
+                         return visible;
                        }
                        return std::nullopt;
                      default:

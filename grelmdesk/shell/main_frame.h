@@ -80,6 +80,7 @@ class CMainFrame final : public QMainWindow {
   CGrelmdeskView* list_;
   std::unique_ptr<ImageCommands> commands_;
   std::unique_ptr<PlayerWindow> player_;
+  bool player_placed_ = false;  // the stored position and visibility have been applied
   QToolBar* toolbar_ = nullptr;
   QMenu* toolbar_insert_menu_ = nullptr;
   QMenu* toolbar_eject_menu_ = nullptr;

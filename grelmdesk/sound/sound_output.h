@@ -9,7 +9,9 @@ namespace grelmdesk {
 inline constexpr std::uint32_t kCdSectorBytes = 2352;
 
 // Writes up to `sectors` raw 2,352-byte sectors to `destination` and answers how many it wrote;
-// 0 means there is no more data. Bytes past the written sectors are left alone.
+// 0 means there is no more data. Bytes past the written sectors are left alone. After answering 0
+// it is called once a block while the device plays out what it holds; nothing it writes then is
+// played.
 using SoundFillProc = std::uint32_t (*)(std::uint8_t* destination, std::uint32_t sectors,
                                         void* user);
 
@@ -22,6 +24,9 @@ class SoundOutput {
   virtual void stop() = 0;
   virtual void pause() = 0;
   virtual void resume() = 0;
+  // Sectors handed over that the device has not yet played: as of the fill callback's current
+  // call while playing, and as of the moment of stopping after Stop.
+  virtual std::uint32_t unplayed_sectors() const = 0;
 };
 
 }  // namespace grelmdesk

@@ -20,6 +20,7 @@ constexpr unsigned kChannels = 2;
 constexpr std::uint32_t kFrameBytes = 4;
 constexpr snd_pcm_uframes_t kBufferFrames = CSoundStream::kBufferSize / kFrameBytes;
 constexpr snd_pcm_uframes_t kBlockFrames = CSoundStream::kBlockSize / kFrameBytes;
+constexpr int kBlockMilliseconds = static_cast<int>(kBlockFrames * 1000 / kRate);
 
 struct HwParamsFree {
   void operator()(snd_pcm_hw_params_t* params) const { snd_pcm_hw_params_free(params); }
@@ -109,6 +110,7 @@ bool CSoundStream::prefill() {
   // Dropping brings the device back to an empty ring; preparing also restores a suspended one.
   snd_pcm_drop(pcm_);
   if (snd_pcm_prepare(pcm_) < 0) return false;
+  unplayed_ = 0;
   const std::uint32_t sectors =
       std::min(fill_(ring_.data(), kBufferSectors, user_), kBufferSectors);
   return write_sectors(ring_.data(), sectors) == sectors && start_if_waiting();
@@ -145,6 +147,7 @@ void CSoundStream::stop() {
   wake_.signal();
   feeder_.join();
   wake_.reset();
+  unplayed_ = queued_sectors();
   snd_pcm_drop(pcm_);
   playing_ = false;
 }
@@ -179,14 +182,17 @@ void CSoundStream::feed() {
         told_owner = true;
         continue;
       }
-      wakeup = wait(false, remaining);
+      wakeup = wait(false, std::min(remaining, kBlockMilliseconds));
+      // While the device plays out, the owner is asked again once a block, so what it shows
+      // follows what is heard; there is no more data to take.
+      if (wakeup == Wakeup::Timeout) fill_block();
     } else {
       wakeup = wait(true, -1);
     }
 
     if (wakeup == Wakeup::Event && quit_) return;
     if (wakeup == Wakeup::Block) {
-      const std::uint32_t sectors = fill_(ring_.data(), kBlockSectors, user_);
+      const std::uint32_t sectors = fill_block();
       if (sectors == 0) {
         data_ended = true;
         // After a recovery the device may still be waiting for a full ring.
@@ -228,6 +234,18 @@ CSoundStream::Wakeup CSoundStream::wait(bool with_device, int timeout_ms) {
     // An underrun shows as an error; the next write recovers from it.
     if ((events & (POLLOUT | POLLERR)) != 0) return Wakeup::Block;
   }
+}
+
+std::uint32_t CSoundStream::fill_block() {
+  unplayed_ = queued_sectors();
+  return fill_(ring_.data(), kBlockSectors, user_);
+}
+
+std::uint32_t CSoundStream::queued_sectors() {
+  snd_pcm_sframes_t delay = 0;
+  if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(delay) * kFrameBytes /
+                                    kCdSectorBytes);
 }
 
 int CSoundStream::queued_milliseconds() {

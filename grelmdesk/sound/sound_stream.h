@@ -43,6 +43,7 @@ class CSoundStream final : public SoundOutput {
   void stop() override;
   void pause() override;
   void resume() override;
+  std::uint32_t unplayed_sectors() const override { return unplayed_; }
 
   bool playing() const { return playing_; }
   bool paused() const { return paused_; }
@@ -57,6 +58,9 @@ class CSoundStream final : public SoundOutput {
   void feed();
   Wakeup wait(bool with_device, int timeout_ms);
   int queued_milliseconds();
+  // ALSA's delay: the frames written that have not been heard yet, in whole sectors.
+  std::uint32_t queued_sectors();
+  std::uint32_t fill_block();
   void apply_pause(bool pause);
 
   std::string device_;
@@ -71,6 +75,7 @@ class CSoundStream final : public SoundOutput {
   bool playing_ = false;
   std::atomic<bool> paused_ = false;
   std::atomic<bool> quit_ = false;
+  std::atomic<std::uint32_t> unplayed_ = 0;
 };
 
 }  // namespace grelmdesk

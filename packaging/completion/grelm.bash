@@ -11,10 +11,11 @@ _grelm() {
   local options=""
   case $command in
     check | unpack) options="--password" ;;
-    pack | mirror) options="--title --maker --password --compress --type" ;;
-    mkiso) options="--title --maker --password --compress --volume" ;;
+    pack) options="--title --maker --password --compress --type --threads" ;;
+    mirror) options="--title --maker --password --compress --threads" ;;
+    mkiso) options="--title --maker --password --compress --volume --threads" ;;
     insert) options="--password --open" ;;
-    rip) options="--tracks --bitrate --mode --version --playlist" ;;
+    rip) options="--tracks --bitrate --mode --version --playlist --threads" ;;
     help)
       mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
       return
@@ -33,7 +34,7 @@ _grelm() {
       mapfile -t COMPREPLY < <(compgen -W "1 2" -- "$cur")
       return
       ;;
-    --title | --maker | --volume | --tracks | --bitrate) return ;;
+    --title | --maker | --volume | --tracks | --bitrate | --threads) return ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")

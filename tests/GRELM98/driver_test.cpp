@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "../grelmcore/test_image_files.h"
 #include "grelmcore/cdaccess/toc_record.h"
@@ -68,7 +69,10 @@ class DriverTest : public ::testing::Test {
     physical.scsi_lun = 3;
     physical.block_size = 2048;
     supervisor->add_host_drive(physical, physical_request, kPhysicalLetter);
-    return supervisor->load_driver(GRELM98_MODULE);
+    std::string error;
+    const bool loaded = supervisor->load_driver(GRELM98_MODULE, error);
+    EXPECT_TRUE(loaded) << error;
+    return loaded;
   }
 
   const grelm::ios::LoadedDriver& driver() const { return supervisor->drivers().front(); }

@@ -29,8 +29,9 @@ bool ScriptedPrompts::message(const std::string& text, MessageKind kind) {
   return next_answer(message_answers, "question");
 }
 
-bool ScriptedPrompts::ask_password(std::string& password) {
+bool ScriptedPrompts::ask_password(const std::string& image_path, std::string& password) {
   password_presets.push_back(password);
+  password_images.push_back(image_path);
   const std::optional<std::string> answer = next_answer(password_answers, "password prompt");
   if (!answer) {
     return false;

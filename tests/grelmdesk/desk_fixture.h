@@ -67,9 +67,10 @@ class ScriptedPrompts final : public Prompts {
 
   std::vector<ShownMessage> messages;
   std::vector<std::string> password_presets;
+  std::vector<std::string> password_images;  // the image each prompt named
 
   bool message(const std::string& text, MessageKind kind) override;
-  bool ask_password(std::string& password) override;
+  bool ask_password(const std::string& image_path, std::string& password) override;
   std::optional<std::string> ask_category_name() override;
   std::optional<std::string> choose_image_file() override;
   std::optional<std::string> choose_folder() override;

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMetaObject>
+#include <QStatusBar>
+#include <QTreeView>
 #include <fstream>
 #include <thread>
 
@@ -14,6 +17,7 @@
 #include "grelmdesk/commands/command_ids.h"
 #include "grelmdesk/library/image_list_view.h"
 #include "grelmdesk/library/left_view.h"
+#include "grelmdesk/library/library_file.h"
 #include "grelmdesk/shell/grelm_app.h"
 #include "grelmdesk/shell/main_frame.h"
 #include "grelmdesk/shell/splash_window.h"
@@ -121,6 +125,7 @@ TEST_F(ImageCommandsTest, InsertAsksForThePasswordUntilRight) {
   ASSERT_EQ(drives_.inserted.size(), 1u);
   EXPECT_EQ(drives_.inserted[0], std::make_pair('E', image));
   EXPECT_EQ(prompts_.password_presets, (std::vector<std::string>{"", "wrong"}));
+  EXPECT_EQ(prompts_.password_images, (std::vector<std::string>{image, image}));
   ASSERT_EQ(prompts_.messages.size(), 1u);
   EXPECT_EQ(prompts_.messages[0].text, "The password you entered is incorrect, try again?");
   EXPECT_EQ(prompts_.messages[0].kind, MessageKind::QuestionOkCancel);
@@ -167,6 +172,67 @@ TEST_F(ImageCommandsTest, UnprotectedImageGoesStraightIn) {
   EXPECT_EQ(drives_.inserted, (std::vector<std::pair<char, std::string>>{{'E', image}}));
   EXPECT_EQ(drives_.ejected, std::vector<char>{'E'});
   EXPECT_TRUE(prompts_.password_presets.empty());
+}
+
+TEST_F(ImageCommandsTest, DeleteAfterRenamingTheShownCategoryRemovesItsRecord) {
+  const std::string image = make_image("kept.gmd", "Kept");
+  prompts_.name_answers = {std::string("Games")};
+  commands().new_category();
+  QCoreApplication::processEvents();
+  add(image);
+  ASSERT_EQ(list().row_count(), 1);
+  // The user renames the shown category in place; the list is not refilled.
+  QTreeWidgetItem* games = tree().currentItem();
+  ASSERT_EQ(games->text(0), "Games");
+  games->setText(0, QStringLiteral("Play"));
+  ASSERT_EQ(app_->library.image_count("Play"), 1);
+  list().select_row(0);
+  prompts_.message_answers = {true, false};
+  commands().delete_image();
+  EXPECT_EQ(list().row_count(), 0);
+  frame().close();
+  CImageLibrary saved;
+  ASSERT_TRUE(load_library_file(folder() / "category.inf", saved));
+  ASSERT_NE(saved.find_category("Play"), nullptr);
+  EXPECT_EQ(saved.image_count("Play"), 0);
+  EXPECT_EQ(saved.find_category("Games"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(image));
+}
+
+TEST_F(ImageCommandsTest, KeysAndDoubleClickDeleteAndInsertIntoTheFirstEmptyDrive) {
+  const std::string image = make_image("keys.gmd", "Keys");
+  add(image);
+  add(image);
+  drives_.letters = {'E', 'F', 'G'};
+  drives_.filled_letters = {'E'};
+  auto* details = list().findChild<QTreeView*>();
+  ASSERT_NE(details, nullptr);
+  list().select_row(0);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(details, &enter);
+  ASSERT_EQ(drives_.inserted.size(), 1u);
+  EXPECT_EQ(drives_.inserted[0], std::make_pair('F', image));
+
+  drives_.filled_letters = {'E', 'F'};
+  emit details->doubleClicked(details->model()->index(0, 0));
+  ASSERT_EQ(drives_.inserted.size(), 2u);
+  EXPECT_EQ(drives_.inserted[1], std::make_pair('G', image));
+
+  drives_.filled_letters = {'E', 'F', 'G'};
+  QApplication::sendEvent(details, &enter);
+  EXPECT_EQ(drives_.inserted.size(), 2u);
+  EXPECT_EQ(frame().statusBar()->currentMessage(),
+            "Every Grelm CD drive holds an image: eject one first.");
+
+  // Delete asks the two questions of the command, then removes the selected record.
+  prompts_.message_answers = {true, false};
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(details, &del);
+  ASSERT_EQ(prompts_.messages.size(), 2u);
+  EXPECT_EQ(prompts_.messages[0].text, "Do you really want to delete the image record?");
+  EXPECT_EQ(list().row_count(), 1);
+  EXPECT_EQ(app_->library.image_count("Default category"), 1);
+  EXPECT_TRUE(std::filesystem::exists(image));
 }
 
 TEST_F(ImageCommandsTest, DeleteImageWithBothAnswers) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "grelmdesk/controls/shade_button.h"
@@ -46,6 +48,20 @@ TEST_F(PasswordDialogsTest, PromptEnablesOkOnlyWithText) {
   EXPECT_TRUE(preset.ok_button()->isEnabled());
   EXPECT_EQ(preset.password_edit()->text(), "typed before");
   EXPECT_EQ(preset.password(), "typed before");
+}
+
+TEST_F(PasswordDialogsTest, PromptNamesTheImageAndIsWideEnoughForItsTexts) {
+  CPasswordDlg dialog;
+  const std::string path = "/srv/images/A rather long name of a protected disc image.gmd";
+  dialog.set_image(path);
+  dialog.show();
+  EXPECT_EQ(dialog.image_label()->text(),
+            "Image: A rather long name of a protected disc image.gmd");
+  EXPECT_EQ(dialog.image_label()->toolTip().toStdString(), path);
+  EXPECT_GE(dialog.image_label()->width(),
+            dialog.image_label()->fontMetrics().horizontalAdvance(dialog.image_label()->text()));
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  EXPECT_GT(dialog.width(), title.horizontalAdvance(dialog.windowTitle()));
 }
 
 }  // namespace

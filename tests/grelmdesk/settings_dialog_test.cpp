@@ -61,6 +61,26 @@ TEST_F(SettingsDialogTest, TypingEnablesOkAndTheArrowsStepFromTheTypedNumber) {
   EXPECT_EQ(d->number_field()->text(), "2");
 }
 
+TEST_F(SettingsDialogTest, ArrowClickKeepsATypedPathAndATypedNumber) {
+  for (const int direction : {+1, -1}) {
+    auto d = dialog(1, 4);
+    d->number_field()->clear();
+    type(d->number_field(), QStringLiteral("3"));
+    d->path_field()->clear();
+    type(d->path_field(), QStringLiteral("/srv/typed"));
+    if (direction > 0) {
+      d->press_up();
+    } else {
+      d->press_down();
+    }
+    EXPECT_EQ(d->path_field()->text(), "/srv/typed") << direction;
+    EXPECT_EQ(d->number_field()->text(), direction > 0 ? "4" : "2");
+    prompts_.message_answers = {false};
+    d->accept();
+    EXPECT_EQ(folder_, "/srv/typed");
+  }
+}
+
 TEST_F(SettingsDialogTest, ValidationKeepsTheDialogOpen) {
   struct Case {
     int maximum;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +55,35 @@ TEST_F(ShellLaunchTest, LinkIsBlueUntilFollowedThenPurple) {
   link.clearFocus();
   EXPECT_EQ(link.text_colour(), QColor(128, 0, 128));
   EXPECT_EQ(launches(), std::string("xdg-open\t") + kMakerAddress + "\n");
+}
+
+TEST_F(ShellLaunchTest, LinkIsReachedWithTabFollowedWithEnterAndReadableOnDarkThemes) {
+  QWidget window;
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  auto* link = new CHyperLink(QString::fromLatin1(kMakerAddress), QApplication::font(), &window);
+  link->move(0, 40);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  before->setFocus();
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(before, &tab);
+  EXPECT_TRUE(link->hasFocus());
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(link, &enter);
+  EXPECT_TRUE(link->followed());
+  EXPECT_EQ(launches(), std::string("xdg-open\t") + kMakerAddress + "\n");
+
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(35, 35, 35));
+  dark.setColor(QPalette::Link, QColor(0, 0, 255));  // a palette whose link would not show
+  dark.setColor(QPalette::LinkVisited, QColor(180, 140, 255));
+  CHyperLink on_dark(QString::fromLatin1(kMakerAddress), QApplication::font());
+  on_dark.setPalette(dark);
+  const QColor unvisited = on_dark.text_colour();
+  EXPECT_GE(unvisited.lightness(), 140);
+  on_dark.follow();
+  EXPECT_EQ(on_dark.text_colour(), QColor(180, 140, 255));
+  EXPECT_NE(on_dark.text_colour(), unvisited);
 }
 
 TEST_F(ShellLaunchTest, OnlyWebAndMailAddressesAreOpened) {

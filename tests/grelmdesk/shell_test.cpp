@@ -28,10 +28,10 @@ class ShellTest : public testing::DeskTest {
  protected:
   ShellTest() { drives_.letters = {'E', 'G'}; }
 
-  CGrelmApp& app() {
+  CGrelmApp& app(PlayerFactory player = PlayerFactory()) {
     if (!app_) {
       app_ = std::make_unique<CGrelmApp>(AppEnvironment{
-          drives_, prompts_, folder() / "category.inf", [this] { ++restarts_; }, PlayerFactory()});
+          drives_, prompts_, folder() / "category.inf", [this] { ++restarts_; }, player});
     }
     return *app_;
   }
@@ -52,6 +52,18 @@ class ShellTest : public testing::DeskTest {
 
   std::unique_ptr<CGrelmApp> app_;
   int restarts_ = 0;
+};
+
+// A player window that only is a window, to see where the shell puts it.
+class WindowOnlyPlayer final : public PlayerWindow {
+ public:
+  explicit WindowOnlyPlayer(QWidget* owner) : window_(owner, Qt::Tool) {}
+  QWidget* window() override { return &window_; }
+  void open_image(const std::string&) override {}
+  void refresh_controls() override {}
+
+ private:
+  QWidget window_;
 };
 
 // Records the key presses that reach it.
@@ -151,6 +163,41 @@ TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {
             (std::array<int, 8>{138, 56, 56, 50, 62, 62, 62, 218}));
   EXPECT_EQ(app().main_frame()->list_view()->list_style(), kDetailsStyle);
   EXPECT_TRUE(app().link_font.underline());
+}
+
+TEST_F(ShellTest, PlayerShowsAtItsStoredPlaceAfterTheSplashUnlessItWasHidden) {
+  struct Case {
+    std::optional<std::uint32_t> view_player;
+    bool shown;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{0u, false}, Case{1u, true}}) {
+    app_.reset();
+    const auto key =
+        grelm::platform::RegistryKey::create(grelm::platform::Hive::CurrentUser, kSettingsKey);
+    ASSERT_TRUE(key);
+    if (c.view_player) {
+      key->set_dword("ViewPlayer", *c.view_player);
+    } else {
+      key->delete_value("ViewPlayer");
+    }
+    QWidget* player = nullptr;
+    app([&player](QWidget* owner) {
+      auto window = std::make_unique<WindowOnlyPlayer>(owner);
+      player = window->window();
+      return window;
+    });
+    ASSERT_EQ(start(), CGrelmApp::Start::Running);
+    ASSERT_NE(player, nullptr);
+    // The command-update pass runs while the splash is up; it must not forget the setting.
+    app().main_frame()->update_command_ui();
+    EXPECT_FALSE(player->isVisible());
+    app().splash()->close_splash();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player->isVisible(), c.shown);
+    EXPECT_EQ(player->pos(), QPoint(480, 280));
+    EXPECT_EQ(app().settings.player_visible, c.shown);
+    app().main_frame()->close();
+  }
 }
 
 TEST_F(ShellTest, KeyPressClosesTheSplashAndReachesNoWindow) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -239,6 +240,33 @@ TEST_F(DeviceChannelTest, BadRequestsCloseTheirConnectionAndServingGoesOn) {
 
   EXPECT_EQ(device_request(kDevice, 100, {}, {}), 7u);
   EXPECT_EQ(seen().size(), 1u);
+}
+
+// Clients that send a byte now and then hold no serving thread: with one thread and four such
+// clients, every other request is answered, and each slow one is dropped when its 2 s are up.
+TEST_F(DeviceChannelTest, SlowClientsNeitherStarveOthersNorStayConnected) {
+  const ServedDevice device(kDevice, recording_handler());
+  std::vector<int> slow;
+  for (int i = 0; i < 4; ++i) {
+    slow.push_back(connect_raw(socket_path()));
+    ASSERT_GE(slow.back(), 0);
+    ASSERT_EQ(::send(slow.back(), "\x64", 1, 0), 1);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int answered = 0;
+  for (int i = 0; i < 100; ++i) answered += device_request(kDevice, 100, {}, {}) == 7u ? 1 : 0;
+  EXPECT_EQ(answered, 100);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  for (const int fd : slow) ASSERT_EQ(::send(fd, "\0", 1, MSG_NOSIGNAL), 1);
+  for (const int fd : slow) {
+    char answer;
+    EXPECT_EQ(::recv(fd, &answer, 1, 0), 0) << "dropped without an answer";
+    ::close(fd);
+  }
+  const auto dropped_after = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(dropped_after, std::chrono::milliseconds(1900));
+  EXPECT_LT(dropped_after, std::chrono::milliseconds(3000));
+  EXPECT_EQ(seen().size(), 100u);
 }
 
 TEST_F(DeviceChannelTest, OversizedBuffersAreNotSent) {

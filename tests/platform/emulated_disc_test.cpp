@@ -3,8 +3,10 @@
 #include "platform/emulated_disc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <fstream>
 #include <variant>
 
 #include "tests/platform/disc_files.h"
@@ -92,11 +94,52 @@ TEST_F(EmulatedDiscTest, InquiryNamesAnEmulatedCdrom) {
   EXPECT_EQ(data[60], 0);
 }
 
-TEST_F(EmulatedDiscTest, RefusesBinFilesOutsideTheSheetsFolder) {
-  std::ofstream(temp_.path() / "bad.cue")
-      << "FILE \"../x.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
-  auto loaded = EmulatedDisc::load(temp_.path() / "bad.cue");
-  ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+// What the sheet names is judged by where it really lies: a link beside the sheet to a file
+// elsewhere is outside, a name that merely begins with two dots is beside it.
+TEST_F(EmulatedDiscTest, BinFilesMustLieInTheSheetsFolderOnceLinksAreResolved) {
+  const std::filesystem::path disc_folder = temp_.path() / "disc";
+  std::filesystem::create_directory(disc_folder);
+  testing::write_disc(temp_.path(), "outside", {{"AUDIO", 2}});
+  testing::write_disc(disc_folder, "..foo", {{"AUDIO", 2}});
+  std::filesystem::create_symlink(temp_.path() / "outside.bin", disc_folder / "link.bin");
+  std::filesystem::create_directory(disc_folder / "sub");
+  std::filesystem::copy_file(disc_folder / "..foo.bin", disc_folder / "sub" / "in.bin");
+  struct Case {
+    std::string file;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"../outside.bin", false}, {"link.bin", false},  {temp_.path() / "outside.bin", false},
+      {"..foo.bin", true},       {"sub/in.bin", true}, {"sub/../..foo.bin", true}};
+  for (const Case& c : cases) {
+    std::ofstream(disc_folder / "sheet.cue", std::ios::trunc)
+        << "FILE \"" << c.file << "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    auto loaded = EmulatedDisc::load(disc_folder / "sheet.cue");
+    if (c.accepted) {
+      EXPECT_TRUE(std::holds_alternative<std::unique_ptr<EmulatedDisc>>(loaded))
+          << c.file << ": " << std::get<std::string>(loaded);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(loaded)) << c.file;
+      EXPECT_NE(std::get<std::string>(loaded).find("is not beside the sheet"), std::string::npos)
+          << std::get<std::string>(loaded);
+    }
+  }
+}
+
+// A FIFO where the sheet or its BIN should be is refused at once; opening one blocks until a
+// writer comes, which would hold whoever loads the disc.
+TEST_F(EmulatedDiscTest, FifosInPlaceOfTheSheetOrTheBinAreRefusedAtOnce) {
+  testing::write_disc(temp_.path(), "disc", {{"AUDIO", 2}});
+  ASSERT_EQ(::mkfifo((temp_.path() / "fifo.cue").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((temp_.path() / "fifo.bin").c_str(), 0600), 0);
+  std::ofstream(temp_.path() / "bin-fifo.cue")
+      << "FILE \"fifo.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+  for (const char* sheet : {"fifo.cue", "bin-fifo.cue"}) {
+    auto loaded = EmulatedDisc::load(temp_.path() / sheet);
+    ASSERT_TRUE(std::holds_alternative<std::string>(loaded)) << sheet;
+    EXPECT_NE(std::get<std::string>(loaded).find("not a regular file"), std::string::npos)
+        << std::get<std::string>(loaded);
+  }
 }
 
 TEST_F(EmulatedDiscTest, RefusesTracksThatEndInsideASector) {

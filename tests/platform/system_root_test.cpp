@@ -8,8 +8,10 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
+#include "platform/program_folder.h"
 #include "tests/platform/case_name.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/platform/temp_folder.h"
@@ -98,6 +100,49 @@ TEST(EnsureSystemRoot, LeavesAnExistingRootsModeAlone) {
   ASSERT_FALSE(ensure_system_root(root));
   EXPECT_EQ(permissions(root), 0750u);
   EXPECT_TRUE(std::filesystem::is_directory(root / "WINDOWS" / "INF"));
+}
+
+// The module this test program's folder ships, as a built tree has it beside its programs.
+std::string shipped_aspi_module() {
+  std::ifstream file(program_folder() / "libwnaspi32.so", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::optional<std::string> placed_aspi_module(const std::filesystem::path& root) {
+  std::ifstream file(root / "WINDOWS/SYSTEM/libwnaspi32.so", std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST(EnsureSystemRoot, ANewWindows9xRootHasTheAspiModuleOfThePrograms) {
+  ASSERT_FALSE(shipped_aspi_module().empty());
+  for (const std::optional<std::string>& chosen :
+       {std::optional<std::string>("9x"), std::optional<std::string>()}) {
+    const testing::ScopedEnv platform("GRELM_PLATFORM", chosen);
+    const testing::TempFolder temp;
+    ASSERT_FALSE(ensure_system_root(temp.path() / "sysroot"));
+    EXPECT_EQ(placed_aspi_module(temp.path() / "sysroot"), shipped_aspi_module())
+        << chosen.value_or("default");
+  }
+}
+
+TEST(EnsureSystemRoot, ANewNtRootOrAnExistingSystemFolderGetsNoModule) {
+  const testing::TempFolder temp;
+  {
+    const testing::ScopedEnv platform("GRELM_PLATFORM", "nt");
+    ASSERT_FALSE(ensure_system_root(temp.path() / "nt"));
+    EXPECT_FALSE(placed_aspi_module(temp.path() / "nt"));
+  }
+  const testing::ScopedEnv platform("GRELM_PLATFORM", "9x");
+  ASSERT_FALSE(ensure_system_root(temp.path() / "nt"));
+  EXPECT_FALSE(placed_aspi_module(temp.path() / "nt")) << "only a root made now gets it";
+  std::filesystem::create_directories(temp.path() / "made" / "WINDOWS" / "SYSTEM");
+  ASSERT_FALSE(ensure_system_root(temp.path() / "made"));
+  EXPECT_FALSE(placed_aspi_module(temp.path() / "made"));
 }
 
 TEST(EnsureSystemRoot, FailsWhereAFileIsInTheWay) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# End to end in the Windows 9x personality, where CD commands need an ASPI module and the SCSI
-# address of a letter and the sectors of a data disc come from the port driver (requests 104
-# and 105) through the I/O supervisor host's DCBs of the emulated drives. The test ASPI module
-# plays the module a 9x machine would have.
-# Usage: disc_commands_9x_test.sh BUILD_DIR ASPI_MODULE   (GRELM_PLATFORM=9x)
+# End to end in the Windows 9x personality, where CD commands need the system's ASPI module and
+# the SCSI address of a letter and the sectors of a data disc come from the port driver
+# (requests 104 and 105) through the I/O supervisor host's DCBs of the emulated drives. The
+# module is placed by installation and kept by uninstallation; letters attached and detached
+# while everything runs are seen by the next command.
+# Usage: disc_commands_9x_test.sh BUILD_DIR   (GRELM_PLATFORM=9x)
 set -euo pipefail
 build=$1
 grelm=$build/bin/grelm
@@ -32,12 +33,20 @@ seq 1 50000 > tree/numbers.txt
 xorriso -as mkisofs -quiet -R -J -o data.bin tree 2> /dev/null
 printf 'FILE "data.bin" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n' > data.cue
 
+module=$GRELM_SYSROOT/WINDOWS/SYSTEM/libwnaspi32.so
 "$grelm" install > /dev/null
+cmp "$module" "$build/bin/libwnaspi32.so" || fail "installation placed no ASPI module"
 "$grelm" attach E audio.cue > /dev/null
 "$grelm" attach F data.cue > /dev/null
-"$grelm" toc E 2> /dev/null && fail "toc without an ASPI module succeeded"
-mkdir -p "$GRELM_SYSROOT/WINDOWS/SYSTEM"
-cp "$2" "$GRELM_SYSROOT/WINDOWS/SYSTEM/libwnaspi32.so"
+"$grelm" uninstall > /dev/null
+[ -f "$module" ] || fail "uninstallation removed the system's ASPI module"
+rm "$module"
+"$grelm" install > /dev/null
+[ -f "$module" ] || fail "installation did not put the ASPI module back"
+mv "$module" "$module.away"
+"$grelm" cdroms 2> /dev/null && fail "cdroms without an ASPI module succeeded"
+mv "$module.away" "$module"
+"$grelm" cdroms | grep -q "(0:5:0)" || fail "cdroms: $("$grelm" cdroms 2>&1)"
 "$grelm" toc E 2> /dev/null && fail "toc without the host's identify request succeeded"
 
 "$build/bin/grelm-ios" 2> ios.log &

@@ -4,16 +4,32 @@
 # mirrored disc must hold the BIN's frames or the ISO's sectors, and ripped MP3s must decode with
 # mpg123 to audio of each track's length that sounds like it, with the frame headers asked for;
 # a two-track disc is mirrored from the host's CD file system mount of its drive.
-# Usage: disc_commands_test.sh BUILD_DIR   (GRELM_PLATFORM=nt)
+# As Windows NT the drives are reached by pass-through; as Windows 9x (the default) through the
+# system's ASPI module, with the I/O supervisor host running from the start, as on a 9x machine,
+# where a virtual drive's disc can be neither mirrored nor ripped.
+# Usage: disc_commands_test.sh BUILD_DIR   (GRELM_PLATFORM=nt, or unset for Windows 9x)
 set -euo pipefail
 build=$1
 grelm=$build/bin/grelm
 correlate=$build/bin/pcm_correlation
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export GRELM_SYSROOT=$work/sysroot
+ios=""
+# The host is stopped and waited for before its system root goes.
+stop_host() { [ -z "$ios" ] || { kill "$ios"; wait "$ios" || true; ios=""; }; }
+# Starts the host; with the driver installed, returns once it serves its requests.
+start_host() {
+  "$build/bin/grelm-ios" 2> ios.log &
+  ios=$!
+  [ -f "$GRELM_SYSROOT/WINDOWS/SYSTEM/IOSUBSYS/GRELM98.PDR" ] || return 0
+  for _ in $(seq 100); do [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && return 0; sleep 0.1; done
+  fail "the host did not start: $(cat ios.log)"
+}
+trap 'stop_host; rm -rf "$work"' EXIT
+export GRELM_SYSROOT=$work/sysroot GRELM_SHELL=off
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+win9x=0
+[ "${GRELM_PLATFORM:-9x}" = nt ] || win9x=1
 
 # raw FILE FRAMES SYNTH...: FRAMES whole CD frames of sox's synthesised sound.
 raw() {
@@ -56,11 +72,31 @@ FILE "raw.bin" BINARY
     INDEX 01 00:00:00
 CUE
 
+if [ "$win9x" -eq 1 ]; then
+  "$grelm" install > /dev/null
+  start_host
+fi
 "$grelm" attach E audio.cue > /dev/null
 "$grelm" attach F data.cue > /dev/null
 "$grelm" attach H raw.cue > /dev/null
 "$grelm" attach G missing.cue 2> err.txt && fail "attach of a missing sheet succeeded"
 grep -q "cannot play" err.txt || fail "attach of a missing sheet said: $(cat err.txt)"
+if [ "$win9x" -eq 1 ]; then
+  # The host takes up attached letters within half a second.
+  for _ in $(seq 50); do
+    [ -f "$GRELM_SYSROOT/drives/F/numbers.txt" ] && [ -f "$GRELM_SYSROOT/drives/H/numbers.txt" ] &&
+      "$grelm" toc E > /dev/null 2>&1 && break
+    sleep 0.1
+  done
+fi
+
+# The emulated drives answer SCSI commands at the addresses of their letters.
+"$grelm" cdroms > cdroms.txt || fail "cdroms: $(cat cdroms.txt)"
+for drive in "E:  GRELM   , EMULATED CD-ROM  v1.00 (0:4:0)" \
+  "F:  GRELM   , EMULATED CD-ROM  v1.00 (0:5:0)" "H:  GRELM   , EMULATED CD-ROM  v1.00 (0:7:0)"; do
+  grep -qxF "$drive" cdroms.txt || fail "cdroms lists no \"$drive\":
+$(cat cdroms.txt)"
+done
 
 # The table of contents agrees with cd-info's reading of the same sheet (whose lead-out of a
 # MODE1/2048 track it takes as counted in raw sectors, so only the raw data disc is compared).
@@ -145,8 +181,7 @@ FILE "vaudio.bin" BINARY
     INDEX 01 00:00:00
 CUE
 # The letter is attached while the host runs, and its mount goes again when it is detached.
-"$build/bin/grelm-ios" 2> ios.log &
-ios=$!
+[ "$win9x" -eq 1 ] || start_host
 "$grelm" attach V video.cue > /dev/null
 for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && break; sleep 0.1; done
 mirrored=0
@@ -155,8 +190,6 @@ mirrored=0
 for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] || break; sleep 0.1; done
 detached=0
 [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && detached=1
-kill "$ios"
-wait "$ios" || true
 [ "$mirrored" -eq 0 ] || fail "mirror of the video disc"
 [ "$detached" -eq 0 ] || fail "the detached letter's files are still shown"
 "$grelm" info video.gmd | grep -q "^Format: *Video" || fail "video image format"
@@ -165,6 +198,20 @@ wait "$ios" || true
 bsdtar -xOf video.iso MPEGAV/AVSEQ01.DAT | cmp - vtree/MPEGAV/AVSEQ01.DAT ||
   fail "AVSEQ01.DAT of the video image"
 
+if [ "$win9x" -eq 1 ]; then
+  # A virtual drive holding the mirrored audio image: its tracks are files, not SCSI reads.
+  virtual=$("$grelm" drives | awk '$2 == "virtual" { print substr($1, 1, 1); exit }')
+  [ -n "$virtual" ] || fail "no virtual drive: $("$grelm" drives)"
+  "$grelm" insert "$virtual" audio.gmd > /dev/null || fail "insert into the virtual drive"
+  for job in "mirror $virtual again.gmd" "rip $virtual mp3"; do
+    # shellcheck disable=SC2086
+    "$grelm" $job 2> err.txt && fail "$job of a virtual drive succeeded"
+    grep -q "virtual drive, whose disc is an image file, not a SCSI device; its audio tracks are files already, in $GRELM_SYSROOT/drives/$virtual" err.txt ||
+      fail "$job of a virtual drive said: $(cat err.txt)"
+  done
+  [ -f again.gmd ] && fail "a refused mirror left an image"
+fi
+stop_host
 "$grelm" detach E > /dev/null
 "$grelm" toc E 2> /dev/null && fail "toc of a detached letter succeeded"
 echo "disc commands: all checks passed"

@@ -1,8 +1,10 @@
 // grelm check IMAGE [--password]: whether the header is valid, whether the image is protected,
-// whether a password opens it, and whether every block in the index can be read.
+// whether a password opens it, whether every block in the index can be read, and whether the
+// image is complete (its index covers what it announces and reaches the end of the file).
 #include <cstdio>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/image/completeness.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -60,11 +62,14 @@ int run_check(std::span<char* const> words) {
   if (!blocks) return kExitFailure;
   const std::uint32_t unreadable = count_unreadable(*blocks);
   std::printf("Blocks:      %u, %u unreadable\n", blocks->count(), unreadable);
+  const auto incomplete = image::incompleteness_of(path);
+  std::printf("Complete:    %s\n", incomplete ? "no" : "yes");
+  std::fflush(stdout);
   if (unreadable != 0) {
     print_error("%s has %u unreadable block%s", path, unreadable, unreadable == 1 ? "" : "s");
-    return kExitFailure;
   }
-  return kExitOk;
+  if (incomplete) print_error("%s is incomplete: it %s", path, incomplete->c_str());
+  return unreadable == 0 && !incomplete ? kExitOk : kExitFailure;
 }
 
 }  // namespace grelm::cli

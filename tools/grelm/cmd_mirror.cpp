@@ -1,11 +1,12 @@
 // grelm mirror LETTER IMAGE: copies the disc in a CD-ROM drive into an image, as audio frames,
-// data sectors or (two-track discs) a new ISO 9660 image of its files. A failed or stopped
-// mirror removes the partial image.
+// data sectors or (two-track discs) a new ISO 9660 image of its files. A failed mirror says why
+// and leaves the image path as it was.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/imaging/mirror/mirror.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -14,20 +15,23 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}};
+    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}, kThreadsOption};
 constexpr const char* kFormatNames[] = {"audio", "data", "video"};
 
 }  // namespace
 
 int run_mirror(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* image_path = args.operand(1);
+  if (refuse_virtual_drive(letter, "mirroring")) return kExitFailure;
   const auto toc = read_disc_toc(letter);
   if (!toc) return kExitFailure;
   std::optional<std::string> password;
@@ -37,13 +41,17 @@ int run_mirror(std::span<char* const> words) {
   }
   if (!check_writable(image_path)) return kExitFailure;
   ProgressBar bar("mirroring");
-  if (gm_mirror_drive(letter, image_path, args.value("title"), args.value("maker"),
-                      password ? password->c_str() : nullptr, bar.callback(),
-                      args.has("compress") ? 1 : 0) == 0) {
+  mirror::MirrorRequest request;
+  request.image_path = image_path;
+  request.title = args.value("title");
+  request.maker = args.value("maker");
+  request.password = password ? password->c_str() : nullptr;
+  request.progress = bar.callback();
+  request.compress = args.has("compress") ? 1 : 0;
+  std::string reason;
+  if (!mirror::mirror_letter(letter, request, reason)) {
     bar.end_line();
-    print_error("mirroring %c: failed: the disc could not be read or the image not written",
-                letter);
-    remove_incomplete(image_path);
+    print_error("mirroring %c: to %s failed: %s", letter, image_path, reason.c_str());
     return kExitFailure;
   }
   bar.complete();

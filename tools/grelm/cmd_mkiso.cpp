@@ -1,6 +1,6 @@
 // grelm mkiso FOLDER IMAGE: makes an image of a folder's ISO 9660 file system with Rock Ridge
 // and Joliet names. Every check on the command line and the password happens before the image
-// file is created; a failed build removes the partial image and says why.
+// file is created; a failed build says why and leaves the image path as it was.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,12 +15,13 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"volume", true}, {"compress", false}};
+constexpr Option kOptions[] = {{"title", true},  {"maker", true},     {"password", false},
+                               {"volume", true}, {"compress", false}, kThreadsOption};
 
 // Whether `image` would lie inside the folder being laid out, so the build would read itself.
 bool inside_folder(const char* folder, const char* image) {
@@ -43,6 +44,7 @@ bool source_exists(const char* source) {
 
 int run_mkiso(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const char* source = args.operand(0);
   const char* image_path = args.operand(1);
   if (!source_exists(source)) return kExitFailure;
@@ -54,7 +56,6 @@ int run_mkiso(std::span<char* const> words) {
   std::optional<std::string> password;
   if (!read_new_password(args, password)) return kExitFailure;
 
-  // Past this check, a failure leaves a file this command created or truncated: remove it.
   if (!check_writable(image_path)) return kExitFailure;
   ProgressBar bar("imaging");
   iso::FolderImageRequest request;
@@ -70,7 +71,6 @@ int run_mkiso(std::span<char* const> words) {
   if (!iso::make_folder_image(request, reason)) {
     bar.end_line();
     print_error("making %s from %s failed: %s", image_path, source, reason.c_str());
-    remove_incomplete(image_path);
     return kExitFailure;
   }
   bar.complete();

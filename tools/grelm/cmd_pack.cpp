@@ -21,12 +21,13 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}, {"type", true}};
+constexpr Option kOptions[] = {{"title", true},     {"maker", true}, {"password", false},
+                               {"compress", false}, {"type", true},  kThreadsOption};
 
 // One block of source per read: the writer packs exactly this much into each record.
 constexpr std::size_t kChunkSize = image::kDataBlockSize;
@@ -79,11 +80,6 @@ std::optional<Source> open_source(const char* path) {
   return Source{path, std::move(file), *size, *sectors};
 }
 
-// The cause of a failed writer call; with no errno, the writer ran out of index room.
-void print_write_failure(const char* image_path) {
-  print_error("writing %s failed: %s", image_path, errno_text("the image is too large"));
-}
-
 // Reads the source chunk by chunk into the writer's stream; false after a message on failure.
 bool stream_source(const Source& source, image::ImageWriter& writer, const char* image_path) {
   const auto chunk = std::make_unique<std::uint8_t[]>(kChunkSize);
@@ -99,9 +95,8 @@ bool stream_source(const Source& source, image::ImageWriter& writer, const char*
       print_error("%s became shorter while it was packed", source.path);
       return false;
     }
-    errno = 0;
     if (!writer.stream_bytes(chunk.get(), wanted)) {
-      print_write_failure(image_path);
+      print_write_failure(writer, image_path);
       return false;
     }
     offset += wanted;
@@ -112,19 +107,17 @@ bool stream_source(const Source& source, image::ImageWriter& writer, const char*
 // Writes the whole image; false after a message on failure.
 bool write_image(const Source& source, const image::ImageHeader& header, const char* image_path) {
   image::ImageWriter& writer = image::ImageWriter::process_writer();
-  errno = 0;
   if (!writer.begin_image(image_path, header)) {
-    print_write_failure(image_path);
+    print_error("cannot create %s: %s", image_path, std::strerror(errno));
     return false;
   }
   ProgressBar bar("packing");
   writer.start_stream(source.sectors, bar.callback());
   const bool streamed = stream_source(source, writer, image_path);
-  errno = 0;
   const bool finished = writer.finish_image(streamed);
   if (!streamed) return false;
   if (!finished) {
-    print_write_failure(image_path);
+    print_write_failure(writer, image_path);
     return false;
   }
   bar.complete();
@@ -140,17 +133,14 @@ int pack_cue(const Args& args, const char* image_path) {
       args.value("title"), args.value("maker"), password ? password->c_str() : nullptr,
       args.has("compress") ? 1 : 0);
   if (!check_writable(image_path)) return kExitFailure;
-  if (!pack_cue_disc(args.operand(0), header, image_path)) {
-    remove_incomplete(image_path);
-    return kExitFailure;
-  }
-  return kExitOk;
+  return pack_cue_disc(args.operand(0), header, image_path) ? kExitOk : kExitFailure;
 }
 
 }  // namespace
 
 int run_pack(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
+  use_writer_threads(args);
   const image::ImageType type = image_type_of(args.value("type"));
   const char* image_path = args.operand(1);
   if (is_cue_sheet(args.operand(0))) return pack_cue(args, image_path);
@@ -168,12 +158,9 @@ int run_pack(std::span<char* const> words) {
                                                        args.has("compress") ? 1 : 0);
   header.image_type = static_cast<std::uint16_t>(type);
 
-  // Past this check, a failure leaves a file this command created or truncated: remove it.
+  // A failure past this check leaves the image path as it was.
   if (!check_writable(image_path)) return kExitFailure;
-  if (!write_image(*source, header, image_path)) {
-    remove_incomplete(image_path);
-    return kExitFailure;
-  }
+  if (!write_image(*source, header, image_path)) return kExitFailure;
   std::printf("Packed %" PRIu32 " sectors (%" PRIu64 " bytes) into %s\n", source->sectors,
               source->size, image_path);
   return kExitOk;

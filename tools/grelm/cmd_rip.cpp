@@ -87,6 +87,7 @@ int run_rip(std::span<char* const> words) {
   const EncoderSettings settings{version_index(args.value("version")),
                                  bitrate_index(args.value("bitrate")),
                                  mode_index(args.value("mode"))};
+  if (refuse_virtual_drive(letter, "ripping")) return kExitFailure;
   const auto toc = read_disc_toc(letter);
   if (!toc) return kExitFailure;
   if (gm_format(&*toc) != 0) {

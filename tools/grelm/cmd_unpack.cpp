@@ -1,12 +1,15 @@
 // grelm unpack IMAGE OUTPUT [--password]: the decoded blocks in index order, which is the sector
-// stream that was packed. A protected image gives its sectors only for its password.
+// stream that was packed. A protected image gives its sectors only for its password. The output
+// is put in place only when every block was read and the image is complete (its blocks are then
+// all of its sectors).
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "grelmcore/common/file.h"
+#include "grelmcore/common/staged_file.h"
+#include "grelmcore/image/completeness.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -57,15 +60,19 @@ int run_unpack(std::span<char* const> words) {
     print_error("%s and %s are the same file", image_path, output_path);
     return kExitFailure;
   }
-  File output = File::create(output_path);
+  StagedFile output = StagedFile::create(output_path);
   if (!output.is_open()) {
     print_error("cannot create %s: %s", output_path, std::strerror(errno));
     return kExitFailure;
   }
-  const auto written = write_blocks(*blocks, image_path, output, output_path);
-  output.close();
-  if (!written) {
-    remove_incomplete(output_path);
+  const auto written = write_blocks(*blocks, image_path, output.file(), output_path);
+  if (!written) return kExitFailure;
+  if (const auto incomplete = image::incompleteness_of(image_path)) {
+    print_error("%s is incomplete: it %s", image_path, incomplete->c_str());
+    return kExitFailure;
+  }
+  if (!output.commit()) {
+    print_error("writing %s failed: %s", output_path, std::strerror(errno));
     return kExitFailure;
   }
   std::printf("Unpacked %" PRIu32 " blocks (%" PRIu64 " bytes) into %s\n", blocks->count(),

@@ -16,24 +16,27 @@ constexpr Command kCommands[] = {
      "  check IMAGE             check the header and that every block can be read\n"
      "      --password          also check a password (asked for, or read from standard input)\n"},
     {"pack", run_pack,
-     "SOURCE IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--type data|video]\n   "
-     "    grelm pack DISC.cue IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
+     "SOURCE IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--type data|video]\n"
+     "       [--threads N]\n"
+     "       grelm pack DISC.cue IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
      "  pack SOURCE IMAGE       make an image of SOURCE, a file of 2,048-byte sectors\n"
      "      --title TEXT        image title (16 bytes at most are kept; default \"No title\")\n"
      "      --maker TEXT        maker name (16 bytes at most are kept; default \"Grelm CD 2002\")\n"
      "      --password          protect the image (asked for twice, or read from standard input)\n"
      "      --compress          compress the blocks\n"
      "      --type data|video   image type (default data)\n"
+     "      --threads N         compress on N threads (default GRELM_THREADS, or one per core)\n"
      "  pack DISC.cue IMAGE     make an audio image of a CUE/BIN audio disc\n"},
     {"unpack", run_unpack, "IMAGE OUTPUT [--password]",
      "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"
      "      --password          enter the password of a protected image (asked for, or read\n"
      "                          from standard input)\n"},
     {"mkiso", run_mkiso,
-     "FOLDER IMAGE [--title TEXT] [--maker TEXT] [--password] [--volume TEXT] [--compress]",
+     "FOLDER IMAGE [--title TEXT] [--maker TEXT] [--password] [--volume TEXT] [--compress]\n"
+     "       [--threads N]",
      "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
      "                          Ridge and Joliet names\n"
-     "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n"
      "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
      "                          image)\n"},
     {"install", run_install, "",
@@ -59,18 +62,21 @@ constexpr Command kCommands[] = {
      "  cdroms                  list the CD-ROM drives reachable with SCSI commands\n"},
     {"toc", run_toc, "LETTER",
      "  toc LETTER              show the table of contents of the disc in a CD-ROM drive\n"},
-    {"mirror", run_mirror, "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
+    {"mirror", run_mirror,
+     "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--threads N]",
      "  mirror LETTER IMAGE     copy the disc in a CD-ROM drive into an image\n"
-     "      --title TEXT, --maker TEXT, --password, --compress   as for pack\n"},
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n"},
     {"rip", run_rip,
-     "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]",
+     "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
+     "       [--threads N]",
      "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
      "                          (FOLDER is created when it does not exist)\n"
      "      --tracks 1,3        only these tracks (default all)\n"
      "      --bitrate KBPS      32 to 320 (default 128)\n"
      "      --mode MODE         stereo, joint, ms or mono (default joint)\n"
      "      --version 1|2       MPEG I or MPEG II (default 1)\n"
-     "      --playlist          write the playlist FOLDER/Winamp.m3u\n"},
+     "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
+     "      --threads N         encode up to N tracks at once (default as for pack)\n"},
 };
 
 }  // namespace

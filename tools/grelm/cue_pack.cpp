@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -37,7 +39,7 @@ bool pack_cue_disc(const char* cue_path, image::ImageHeader header, const char* 
   disc.execute(cd::read_toc_cdb(), platform::DataDirection::In, header.toc, 5);
   image::ImageWriter& writer = image::ImageWriter::process_writer();
   if (!writer.begin_image(image_path, header)) {
-    print_error("cannot write %s: %s", image_path, errno_text("unknown error"));
+    print_error("cannot create %s: %s", image_path, std::strerror(errno));
     return false;
   }
   ProgressBar bar("packing");
@@ -54,16 +56,16 @@ bool pack_cue_disc(const char* cue_path, image::ImageHeader header, const char* 
       print_error("cannot read frames %u to %u of %s", off, off + count - 1, cue_path);
       return false;
     }
-    if (writer.write_block(frames.data(), frames.size()) == 0) {
+    if (!writer.queue_block(frames.data(), frames.size())) {
       writer.finish_image(false);
       bar.end_line();
-      print_error("writing %s failed: %s", image_path, errno_text("the image is too large"));
+      print_write_failure(writer, image_path);
       return false;
     }
   }
   if (!writer.finish_image(true)) {
     bar.end_line();
-    print_error("writing %s failed: %s", image_path, errno_text("unknown error"));
+    print_write_failure(writer, image_path);
     return false;
   }
   bar.complete();

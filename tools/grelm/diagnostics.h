@@ -2,6 +2,10 @@
 // line that starts with "grelm: ".
 #pragma once
 
+namespace grelm::image {
+class ImageWriter;
+}
+
 namespace grelm::cli {
 
 inline constexpr int kExitOk = 0;
@@ -12,6 +16,9 @@ void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The message for a readable file whose header is not a valid image header.
 void print_not_image(const char* path);
+
+// The message for a failed write of the image at `path`, with the writer's cause or errno's.
+void print_write_failure(const image::ImageWriter& writer, const char* path);
 
 // The text of the current errno, or `fallback` when nothing set it.
 const char* errno_text(const char* fallback);

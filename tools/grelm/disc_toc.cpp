@@ -1,6 +1,9 @@
 // Reading a letter's table of contents for the disc commands.
 #include "tools/grelm/disc_toc.h"
 
+#include <filesystem>
+
+#include "platform/drive_letters.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/drive_args.h"
 
@@ -20,6 +23,17 @@ std::optional<TocRecord> read_disc_toc(std::int32_t letter) {
     return std::nullopt;
   }
   return toc;
+}
+
+bool refuse_virtual_drive(std::int32_t letter, const char* job) {
+  if (gm_get_type(letter) != kVirtualDrive) return false;
+  const std::optional<std::filesystem::path> folder =
+      platform::root_folder(*platform::DriveLetter::from_code(letter));
+  print_error(
+      "%s %c: is not possible: it is a virtual drive, whose disc is an image file, not a SCSI "
+      "device; its audio tracks are files already, in %s",
+      job, letter, folder ? folder->c_str() : "its folder while grelm-ios runs");
+  return true;
 }
 
 }  // namespace grelm::cli

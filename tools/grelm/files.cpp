@@ -7,15 +7,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "tools/grelm/diagnostics.h"
 
 namespace grelm::cli {
 namespace {
 
-// Opens `path` for reading and takes its status; prints why that failed.
+// Opens `path` for reading without waiting on it (a FIFO would hold the command) and takes its
+// status; prints why that failed or why it is no file to read.
 bool stat_readable(const char* path, struct stat& status) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     print_error("cannot open %s: %s", path, std::strerror(errno));
     return false;
@@ -25,6 +28,10 @@ bool stat_readable(const char* path, struct stat& status) {
   ::close(fd);
   if (ok && S_ISDIR(status.st_mode)) {
     print_error("%s is a directory", path);
+    return false;
+  }
+  if (ok && !S_ISREG(status.st_mode)) {
+    print_error("%s is not a regular file", path);
     return false;
   }
   return ok;
@@ -40,20 +47,27 @@ bool check_readable(const char* path) {
 std::optional<std::uint64_t> readable_file_size(const char* path) {
   struct stat status {};
   if (!stat_readable(path, status)) return std::nullopt;
-  if (!S_ISREG(status.st_mode)) {
-    print_error("%s is not a regular file", path);
-    return std::nullopt;
-  }
   return static_cast<std::uint64_t>(status.st_size);
 }
 
 bool check_writable(const char* path) {
-  const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  struct stat status {};
+  if (::stat(path, &status) == 0) {
+    if (S_ISDIR(status.st_mode)) {
+      print_error("%s is a directory", path);
+      return false;
+    }
+    if (::access(path, W_OK) != 0) {
+      print_error("cannot write %s: %s", path, std::strerror(errno));
+      return false;
+    }
+    return true;
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (errno != ENOENT || ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
     print_error("cannot create %s: %s", path, std::strerror(errno));
     return false;
   }
-  ::close(fd);
   return true;
 }
 

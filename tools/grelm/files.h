@@ -7,21 +7,21 @@
 
 namespace grelm::cli {
 
-// Whether `path` can be opened for reading and is not a directory; prints why not.
+// Whether `path` is a regular file that can be opened for reading; prints why not.
 bool check_readable(const char* path);
 
-// The size of `path`, a readable regular file; prints why not.
+// The size of `path`, as check_readable; prints why not.
 std::optional<std::uint64_t> readable_file_size(const char* path);
 
-// Whether `path` can be opened for writing, creating it empty when it does not exist (an existing
-// file is left as it is); prints why not.
+// Whether a file can be made at `path`: an existing one must be writable and not a directory, a
+// new one needs a folder that takes files; prints why not. Nothing is created.
 bool check_writable(const char* path);
 
 // Whether both paths name one existing file, so that writing one would destroy the other.
 bool same_file(const char* a, const char* b);
 
-// Deletes what a failed command wrote to `path`, unless it is not a regular file (a device);
-// says so when it did.
+// Deletes what a failed command wrote to `path` in place, unless it is not a regular file (a
+// device); says so when it did.
 void remove_incomplete(const char* path);
 
 }  // namespace grelm::cli

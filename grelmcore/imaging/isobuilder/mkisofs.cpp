@@ -1,6 +1,7 @@
 // gm_mkisofs: the image header, the builder and the stream writer joined up.
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -20,7 +21,7 @@ bool make_folder_image(const FolderImageRequest& request, std::string& reason) {
   header.image_type = image_type_for_volume(request.volume_id);
   image::ImageWriter& writer = image::ImageWriter::process_writer();
   if (!writer.begin_image(request.image_path, header)) {
-    reason = "cannot create the image file";
+    reason = std::string("cannot create the image file: ") + std::strerror(errno);
     return false;
   }
   bool built = false;
@@ -36,7 +37,15 @@ bool make_folder_image(const FolderImageRequest& request, std::string& reason) {
     reason = error.what();
   }
   const bool finished = writer.finish_image(built);
-  if (built && !finished) reason = "the image could not be written completely";
+  const int finish_errno = errno;
+  // The builder cannot tell a stop from a failed write; the writer can.
+  if (const auto failure = writer.write_failure()) {
+    reason = "writing the image failed: " + *failure;
+  } else if (writer.stopped()) {
+    reason = "stopped";
+  } else if (built && !finished) {
+    reason = std::string("the image could not be put in place: ") + std::strerror(finish_errno);
+  }
   return built && finished;
 }
 

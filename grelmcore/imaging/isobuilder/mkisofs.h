@@ -23,8 +23,9 @@ struct FolderImageRequest {
 // The image type a volume identifier selects: video for exactly "Video CD", else data.
 std::uint16_t image_type_for_volume(const char* volume_id);
 
-// True when the image was built and written completely; otherwise `reason` tells why. A partial
-// image stays on disk with a valid header and the blocks written so far.
+// True when the image was built and written completely; otherwise `reason` tells why ("stopped"
+// when the progress callback stopped it). A stopped build leaves its partial image at the path,
+// with a valid header and the blocks written so far; a failed one leaves the path as it was.
 bool make_folder_image(const FolderImageRequest& request, std::string& reason);
 
 }  // namespace grelm::iso

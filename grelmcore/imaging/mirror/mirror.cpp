@@ -1,14 +1,17 @@
 // gm_format, gm_mirror and gm_mirror_drive: classify the disc by its track numbers and copy it
 // into an image as audio frames, data sectors or a fresh ISO 9660 image of its files.
+#include "grelmcore/imaging/mirror/mirror.h"
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <span>
 
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/letter_address.h"
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/common/file.h"
-#include "grelmcore/grelmcore.h"
+#include "grelmcore/cdaccess/toc_record.h"
 #include "grelmcore/image/writer.h"
+#include "grelmcore/imaging/isobuilder/mkisofs.h"
 #include "grelmcore/imaging/mirror/sector_sources.h"
 
 namespace grelm::mirror {
@@ -17,53 +20,117 @@ namespace {
 enum DiscClass : std::int32_t { kAudio = 0, kData = 1, kVideo = 2 };
 
 constexpr char kVideoVolumeId[] = "Video CD";
+constexpr char kStopped[] = "stopped";
 
 using RawToc = std::array<std::uint8_t, cd::kRawTocLength>;
 
-struct MirrorJob {
-  const char* path;
-  const char* title;
-  const char* maker;
-  const char* password;
-  GmProgressProc progress;
-  std::int32_t compress;
-};
-
-// The address of the descriptor after the last track: the lead-out of an ordinary disc.
-std::uint32_t lead_out_of(const RawToc& raw) {
-  const std::size_t descriptor = 4 + 8 * std::size_t{raw[3]};
-  return load_be32(raw.data() + descriptor + 4);
-}
-
-bool copy_disc(const MirrorJob& job, const RawToc& raw, image::ImageType type,
-               SectorSource& source) {
+bool copy_disc(const MirrorRequest& job, const RawToc& raw, image::ImageType type,
+               SectorSource& source, std::string& reason) {
   image::ImageHeader header =
       image::make_image_header(job.title, job.maker, job.password, job.compress != 0 ? 1 : 0);
   header.image_type = static_cast<std::uint16_t>(type);
   header.toc = raw;
   image::ImageWriter& writer = image::ImageWriter::process_writer();
-  if (!writer.begin_image(job.path, header)) return false;
+  if (!writer.begin_image(job.image_path, header)) {
+    reason = std::string("cannot create the image file: ") + std::strerror(errno);
+    return false;
+  }
 
-  const std::uint32_t total = lead_out_of(raw);
+  const std::uint32_t total = cd::lead_out_of_raw(raw).value_or(0);
   for (std::uint32_t off = 0; off < total; off += image::kSectorsPerBlock) {
     const std::uint32_t count = std::min(image::kSectorsPerBlock, total - off);
-    if (job.progress != nullptr && job.progress(off, total) == 0) {
+    if (!writer.report_progress(job.progress, off, total)) {
       writer.finish_image(false);
+      reason = kStopped;
       return false;
     }
     const std::uint8_t* block = source.read(off, count);
-    if (block == nullptr || writer.write_block(block, count * source.sector_size()) == 0) {
+    if (block == nullptr) {
       writer.finish_image(false);
+      reason = "sectors " + std::to_string(off) + " to " + std::to_string(off + count - 1) +
+               " could not be read from the disc";
+      return false;
+    }
+    if (!writer.queue_block(block, count * source.sector_size())) {
+      writer.finish_image(false);
+      reason = "writing the image failed: " + writer.write_failure().value_or("unknown error");
       return false;
     }
   }
-  return writer.finish_image(true);
+  if (writer.finish_image(true)) return true;
+  const int error = errno;
+  reason = "writing the image failed: " +
+           writer.write_failure().value_or(std::string(std::strerror(error)));
+  return false;
 }
 
 }  // namespace
-}  // namespace grelm::mirror
 
-using grelm::mirror::MirrorJob;
+bool mirror_disc(const DriveDescriptor& drive, const MirrorRequest& request, std::string& reason) {
+  TocRecord toc{};
+  if (request.image_path == nullptr) {
+    reason = "no image path was given";
+    return false;
+  }
+  if (gm_toc(&drive, &toc) == 0) {
+    reason = "the table of contents cannot be read";
+    return false;
+  }
+  const int handle = cd::open_drive(cd::target_of(drive));
+  if (handle == 0) {
+    reason = "the drive cannot be opened";
+    return false;
+  }
+  RawToc raw{};
+  // Without its table the disc would be stored as an image without sectors.
+  if (cd::read_raw_toc(handle, raw) != cd::kCommandSuccess) {
+    cd::close_drive(handle);
+    reason = "the table of contents cannot be read";
+    return false;
+  }
+  const auto letter = platform::DriveLetter::from_code(drive.letter);
+  switch (gm_format(&toc)) {
+    case kAudio: {
+      const auto frames = audio_frames(handle);
+      const bool copied = copy_disc(request, raw, image::ImageType::Audio, *frames, reason);
+      cd::close_drive(handle);
+      return copied;
+    }
+    case kData: {
+      cd::close_drive(handle);
+      const auto sectors = letter ? data_sectors(*letter) : nullptr;
+      if (!sectors) {
+        reason = "the disc's data track cannot be opened";
+        return false;
+      }
+      return copy_disc(request, raw, image::ImageType::Data, *sectors, reason);
+    }
+    default: {
+      cd::close_drive(handle);
+      if (!letter) {
+        reason = "the drive has no letter to read its files through";
+        return false;
+      }
+      const std::string root = letter->root_path();
+      return iso::make_folder_image(
+          {root.c_str(), request.image_path, request.title, request.maker, request.password,
+           kVideoVolumeId, request.progress, request.compress},
+          reason);
+    }
+  }
+}
+
+bool mirror_letter(std::int32_t letter_code, const MirrorRequest& request, std::string& reason) {
+  const auto letter = platform::DriveLetter::from_code(letter_code);
+  DriveDescriptor drive{};
+  if (!letter || !cd::address_of_letter(*letter, drive)) {
+    reason = "the drive cannot be identified";
+    return false;
+  }
+  return mirror_disc(drive, request, reason);
+}
+
+}  // namespace grelm::mirror
 
 int32_t gm_format(const TocRecord* toc) {
   if (toc == nullptr || toc->first != 1) return grelm::mirror::kAudio;
@@ -75,49 +142,20 @@ int32_t gm_format(const TocRecord* toc) {
 int32_t gm_mirror(const DriveDescriptor* drive, const char* image_path, const char* title,
                   const char* maker, const char* password, GmProgressProc progress,
                   int32_t compress) {
-  using namespace grelm;
-  TocRecord toc{};
-  if (drive == nullptr || image_path == nullptr || gm_toc(drive, &toc) == 0) return 0;
-  const int handle = cd::open_drive(cd::target_of(*drive));
-  if (handle == 0) return 0;
-  mirror::RawToc raw{};
-  // Without its table the disc would be stored as an image without sectors.
-  if (cd::read_raw_toc(handle, raw) != cd::kCommandSuccess) {
-    cd::close_drive(handle);
-    return 0;
-  }
-  const MirrorJob job{image_path, title, maker, password, progress, compress};
-  const auto letter = platform::DriveLetter::from_code(drive->letter);
-  switch (gm_format(&toc)) {
-    case mirror::kAudio: {
-      const auto frames = mirror::audio_frames(handle);
-      const bool copied = mirror::copy_disc(job, raw, image::ImageType::Audio, *frames);
-      cd::close_drive(handle);
-      return copied ? 1 : 0;
-    }
-    case mirror::kData: {
-      cd::close_drive(handle);
-      const auto sectors = letter ? mirror::data_sectors(*letter) : nullptr;
-      if (!sectors) {
-        // The output file is made before its source is opened, so an empty one stays.
-        File::create(image_path);
-        return 0;
-      }
-      return mirror::copy_disc(job, raw, image::ImageType::Data, *sectors) ? 1 : 0;
-    }
-    default:
-      cd::close_drive(handle);
-      if (!letter) return 0;
-      return gm_mkisofs(letter->root_path().c_str(), image_path, title, maker, password,
-                        mirror::kVideoVolumeId, progress, compress);
-  }
+  if (drive == nullptr) return 0;
+  std::string reason;
+  return grelm::mirror::mirror_disc(
+             *drive, {image_path, title, maker, password, progress, compress}, reason)
+             ? 1
+             : 0;
 }
 
-int32_t gm_mirror_drive(int32_t letter_code, const char* image_path, const char* title,
+int32_t gm_mirror_drive(int32_t letter, const char* image_path, const char* title,
                         const char* maker, const char* password, GmProgressProc progress,
                         int32_t compress) {
-  const auto letter = grelm::platform::DriveLetter::from_code(letter_code);
-  DriveDescriptor drive{};
-  if (!letter || !grelm::cd::address_of_letter(*letter, drive)) return 0;
-  return gm_mirror(&drive, image_path, title, maker, password, progress, compress);
+  std::string reason;
+  return grelm::mirror::mirror_letter(
+             letter, {image_path, title, maker, password, progress, compress}, reason)
+             ? 1
+             : 0;
 }

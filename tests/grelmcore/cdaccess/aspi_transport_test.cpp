@@ -1,5 +1,5 @@
-// The ASPI transport over the test module: it is preferred to pass-through, its requests end
-// pending and are waited for, and a request still pending after the wait keeps its own block
+// The ASPI transport over the played system's module: it is preferred to pass-through, its requests
+// end pending and are waited for, and a request still pending after the wait keeps its own block
 // and data until the module completes it, while the caller's buffer stays untouched.
 #include <chrono>
 #include <filesystem>
@@ -21,7 +21,7 @@ class AspiTransport : public testing::CdFixture {
     attach('E', {{"AUDIO", 40}, {"AUDIO", 20}, {"AUDIO", 10}});
     const auto system = platform::system_root() / "WINDOWS" / "SYSTEM";
     std::filesystem::create_directories(system);
-    std::filesystem::copy_file(GRELM_TEST_ASPI_MODULE, system / "libwnaspi32.so");
+    std::filesystem::copy_file(GRELM_ASPI_MODULE, system / "libwnaspi32.so");
     restart();
   }
   void TearDown() override { CdLayer::instance().set_pending_wait_ms(CdLayer::kPendingWaitMs); }
@@ -46,16 +46,16 @@ TEST_F(AspiTransport, APendingRequestKeepsItsOwnBuffersAfterTheWait) {
   drive.target = 'E' - 'A';
   const int handle = open_drive(target_of(drive));
   ASSERT_NE(handle, 0);
-  ::setenv("GRELM_TEST_ASPI_DELAY_MS", "300", 1);
+  ::setenv("GRELM_ASPI_DELAY_MS", "300", 1);
   CdLayer::instance().set_pending_wait_ms(50);
   std::fill_n(transfer_buffer().data, kTransferCapacity, 0xA5);
   EXPECT_FALSE(read_frames(handle, 0, 32));
   EXPECT_EQ(CdLayer::instance().failure_code(), failure::kRequestFailed);
-  EXPECT_EQ(CdLayer::instance().failed_status(), aspi_status::kPending);
+  EXPECT_EQ(CdLayer::instance().failed_status(), aspi::status::kPending);
   // The module completes later, into its own copy.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(transfer_buffer().data[100], 0xA5);
-  ::setenv("GRELM_TEST_ASPI_DELAY_MS", "1", 1);
+  ::setenv("GRELM_ASPI_DELAY_MS", "0", 1);
   CdLayer::instance().set_pending_wait_ms(CdLayer::kPendingWaitMs);
   ASSERT_TRUE(read_frames(handle, 0, 32));
   EXPECT_EQ(transfer_buffer().data[100], disc_byte(0, 100));

@@ -32,15 +32,16 @@ class FakeDevice : public platform::ScsiDevice {
     int opens = 0;
   };
   explicit FakeDevice(Script& script) : script_(script) {}
-  platform::ScsiOutcome execute(std::span<const std::uint8_t> cdb, platform::DataDirection,
-                                std::span<std::uint8_t> data, unsigned) override {
+  std::optional<platform::ScsiAddress> address() override { return script_.address; }
+
+ private:
+  platform::ScsiOutcome run(std::span<const std::uint8_t> cdb, platform::DataDirection,
+                            std::span<std::uint8_t> data, unsigned,
+                            platform::ScsiTargetReply&) override {
     ++script_.commands;
     if (cdb[0] == 0x12) return platform::ScsiOutcome::Done;
     return script_.answer ? script_.answer(cdb, data) : platform::ScsiOutcome::Done;
   }
-  std::optional<platform::ScsiAddress> address() override { return script_.address; }
-
- private:
   Script& script_;
 };
 

@@ -2,8 +2,8 @@
 // device type, INQUIRY from the cache, and the one repeat after a changed medium.
 #include <cstring>
 
-#include "grelmcore/cdaccess/aspi_requests.h"
 #include "grelmcore/cdaccess/cd_commands.h"
+#include "platform/aspi/request_blocks.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 
 namespace grelm::cd {
@@ -11,9 +11,9 @@ namespace {
 
 class PassThroughTest : public testing::CdFixture {
  protected:
-  SrbHostAdapterInquiry adapter_inquiry(std::uint8_t adapter) {
-    SrbHostAdapterInquiry request;
-    request.header.command = aspi_command::kHostAdapterInquiry;
+  aspi::SrbHostAdapterInquiry adapter_inquiry(std::uint8_t adapter) {
+    aspi::SrbHostAdapterInquiry request;
+    request.header.command = aspi::command::kHostAdapterInquiry;
     request.header.adapter = adapter;
     CdLayer::instance().send_command(&request);
     return request;
@@ -27,9 +27,9 @@ TEST_F(PassThroughTest, DrivesOnPortOneMakeTwoAdapters) {
   ASSERT_EQ(CdLayer::instance().transport(), Transport::PassThrough);
   EXPECT_EQ(CdLayer::instance().support_info(), 0x0102u);
   EXPECT_EQ(adapter_count(), 2);
-  EXPECT_EQ(adapter_inquiry(2).header.status, aspi_status::kInvalidAdapter);
-  const SrbHostAdapterInquiry first = adapter_inquiry(1);
-  EXPECT_EQ(first.header.status, aspi_status::kComplete);
+  EXPECT_EQ(adapter_inquiry(2).header.status, aspi::status::kInvalidAdapter);
+  const aspi::SrbHostAdapterInquiry first = adapter_inquiry(1);
+  EXPECT_EQ(first.header.status, aspi::status::kComplete);
   EXPECT_EQ(std::string(first.adapter_id, 16), "SCSI Adapter 1  ");
   EXPECT_EQ(std::string(first.manager_id, 16), "VOASPI v0.000001");
   EXPECT_EQ(first.unique[3], 8);
@@ -50,9 +50,9 @@ TEST_F(PassThroughTest, DeviceTypeOfFoundAndMissingAddresses) {
   restart_with_fakes(fakes_);
   std::uint8_t type = 0;
   EXPECT_EQ(device_type({0, 3, 1}, type), 1);
-  EXPECT_EQ(type, kCdromDeviceType);
+  EXPECT_EQ(type, aspi::kCdromDeviceType);
   EXPECT_EQ(device_type({0, 3, 2}, type), 0);
-  EXPECT_EQ(type, kUnknownDeviceType);
+  EXPECT_EQ(type, aspi::kUnknownDeviceType);
 }
 
 TEST_F(PassThroughTest, ListedDrivesHaveNoVendorSpecificText) {

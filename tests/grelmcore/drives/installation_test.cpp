@@ -106,6 +106,28 @@ TEST_F(DriverInstallationTest, Win9xUninstallDeletesTheFilesAndStillImportsTheRe
   EXPECT_EQ(shell_launches(), import + import);
 }
 
+constexpr char kAspiModule[] = "WINDOWS/SYSTEM/libwnaspi32.so";
+
+TEST_F(DriverInstallationTest, Win9xInstallPlacesTheSystemsAspiModuleAndUninstallLeavesIt) {
+  ship("libwnaspi32.so", "aspi module");
+  write_text(system_file(kAspiModule), "older aspi module");
+  ASSERT_TRUE(call("install", "9x"));
+  EXPECT_EQ(read_text(system_file(kAspiModule)), "aspi module");
+  ASSERT_TRUE(call("uninstall", "9x"));
+  EXPECT_EQ(read_text(system_file(kAspiModule)), "aspi module") << "it belongs to the system";
+  std::filesystem::remove(system_file(kAspiModule));
+  ASSERT_TRUE(call("install", "9x"));
+  EXPECT_EQ(read_text(system_file(kAspiModule)), "aspi module") << "put back";
+}
+
+TEST_F(DriverInstallationTest, NtInstallPlacesNoAspiModule) {
+  ship("libwnaspi32.so", "aspi module");
+  ship("GRELMNT.SYS", "kernel driver");
+  ASSERT_TRUE(call("install", "nt"));
+  EXPECT_EQ(read_text(system_file(kSys)), "kernel driver");
+  EXPECT_FALSE(std::filesystem::exists(system_file(kAspiModule)));
+}
+
 TEST_F(DriverInstallationTest, ShippedRegistryFileKeepsTheChosenNumberOfDrives) {
   const ScopedEnv shell_on("GRELM_SHELL", "on");
   std::filesystem::copy_file(GRELM_REGEDIT, program_folder() / "regedit");

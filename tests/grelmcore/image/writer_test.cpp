@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "../test_image_files.h"
@@ -225,10 +226,9 @@ TEST_F(ImageWriterTest, TheIndexTakesAtMost65536Blocks) {
   }
   EXPECT_EQ(writer.write_block(sector, sizeof(sector)), 0u);
   EXPECT_FALSE(writer.finish_image(true));
-
-  const Bytes file = test::read_file(path);
-  EXPECT_EQ(file.size(), kFirstRecordOffset + kIndexEntries * (4 + sizeof(sector)));
-  EXPECT_EQ(test::index_entry_of(file, 65'535), kFirstRecordOffset + 65'535 * 20);
+  EXPECT_EQ(writer.write_failure(), "the image holds no more blocks");
+  // The failed image is not put in place, nor left beside it.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("")));
 }
 
 // Runs `body` in a child whose files may grow to `limit` bytes; the child's exit code.
@@ -247,11 +247,12 @@ int with_file_size_limit(rlim_t limit, Body body) {
 }
 
 TEST_F(ImageWriterTest, ShortWritesOfRecordsAndIndexAreFailures) {
+  // One thread: the call that stores the block sees its failure.
   const Bytes noise = test::random_bytes(kDataBlockSize, 5);
   // Room for the header, the index and one and a half records.
   const rlim_t limit = kFirstRecordOffset + 4 + kDataBlockSize + kDataBlockSize / 2;
   const int code = with_file_size_limit(limit, [&] {
-    ImageWriter child_writer;
+    ImageWriter child_writer(1);
     if (!child_writer.begin_image(path.c_str(), make_image_header(nullptr, nullptr, nullptr, 0)))
       return 10;
     if (child_writer.write_block(noise.data(), noise.size()) == 0) return 11;
@@ -262,7 +263,7 @@ TEST_F(ImageWriterTest, ShortWritesOfRecordsAndIndexAreFailures) {
   EXPECT_EQ(code, 0);
 
   const int stream_code = with_file_size_limit(limit, [&] {
-    ImageWriter child_writer;
+    ImageWriter child_writer(1);
     if (!child_writer.begin_image(path.c_str(), make_image_header(nullptr, nullptr, nullptr, 0)))
       return 10;
     child_writer.start_stream(64, nullptr);
@@ -275,7 +276,7 @@ TEST_F(ImageWriterTest, ShortWritesOfRecordsAndIndexAreFailures) {
 
   // Too small even for the index.
   const int begin_code = with_file_size_limit(kHeaderSize + 1000, [&] {
-    ImageWriter child_writer;
+    ImageWriter child_writer(1);
     return child_writer.begin_image(path.c_str(), ImageHeader{}) ? 1 : 0;
   });
   EXPECT_EQ(begin_code, 0);

@@ -1,17 +1,23 @@
 // gm_mkisofs: the image header, the stream of blocks, the progress protocol and failures.
+#include "grelmcore/imaging/isobuilder/mkisofs.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/format.h"
 #include "iso_test_support.h"
+#include "tests/grelmcore/writer_runs.h"
 
 namespace grelm::test {
 namespace {
@@ -95,16 +101,20 @@ TEST_F(MkisofsTest, ProgressGrowsInStepsOf32SectorsAndBlocksFollowTheFlag) {
   }
 }
 
-TEST_F(MkisofsTest, AMissingSourceLeavesAHeaderAndAZeroIndex) {
+// A failed build leaves an earlier image as it was and nothing beside it.
+TEST_F(MkisofsTest, AMissingSourceFailsAndLeavesTheEarlierImage) {
+  const Bytes earlier = random_bytes(5000, 4);
+  write_file(image_path, earlier);
   EXPECT_EQ(gm_mkisofs(dir.file("absent").c_str(), image_path.c_str(), nullptr, nullptr, nullptr,
                        nullptr, record_progress, 0),
             0);
-  const Bytes file = read_file(image_path);
-  ASSERT_EQ(file.size(), kFirstRecordOffset);
-  EXPECT_TRUE(image::header_is_valid(
-      std::span<const std::uint8_t, image::kHeaderSize>(file.data(), image::kHeaderSize),
-      image::VersionRule::Require));
-  EXPECT_EQ(Bytes(file.begin() + image::kHeaderSize, file.end()), Bytes(image::kIndexSize, 0));
+  EXPECT_EQ(read_file(image_path), earlier);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out.gmd", "src"}));
   EXPECT_TRUE(g_calls.empty());
 }
 
@@ -149,6 +159,82 @@ TEST_F(MkisofsTest, AnImageThatCannotBeWrittenCompletelyFails) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A folder of about 5 MB: files that compress well, files that do not, and many small ones.
+void make_mixed_folder(const std::string& folder) {
+  make_folder(folder + "/deep");
+  for (std::uint32_t k = 0; k < 6; ++k) {
+    const std::string name = folder + (k % 2 ? "/deep/" : "/") + "file" + std::to_string(k);
+    if (k % 3 == 0) {
+      make_file(name, 400'000 + 70'001 * k, k + 1);
+    } else {
+      write_file(name, numbered_sectors(k, 200 + 40 * k, 2048));
+    }
+  }
+  for (std::uint32_t k = 0; k < 300; ++k) {
+    write_file(folder + "/deep/small" + std::to_string(k), numbered_sectors(k, 1 + k % 3, 700));
+  }
+}
+
+ImageJob mkiso_job(const std::string& source) {
+  return [source](const char* path, GmProgressProc progress) {
+    return gm_mkisofs(source.c_str(), path, "Title", "Maker", nullptr, "PARALLEL", progress, 1) ==
+           1;
+  };
+}
+
+TEST_F(MkisofsTest, AnyNumberOfThreadsGivesTheOneThreadImageAndCalls) {
+  make_mixed_folder(source);
+  const JobRun whole = run_job(mkiso_job(source), 1, dir.file("whole.gmd"));
+  ASSERT_TRUE(whole.result);
+  ASSERT_GE(records_of(whole.file).size(), 70u);
+  for (const std::size_t stop_at :
+       {std::size_t{0}, std::size_t{1}, std::size_t{40}, std::size_t{333}, whole.calls.size()}) {
+    for (const unsigned threads : {2u, 8u}) {
+      const auto [one, many] = one_and_many(mkiso_job(source), threads, dir, stop_at);
+      const std::string what =
+          std::to_string(threads) + " threads, stop at call " + std::to_string(stop_at);
+      EXPECT_EQ(one.result, stop_at == 0) << what;
+      EXPECT_EQ(many.result, one.result) << what;
+      EXPECT_EQ(many.calls, one.calls) << what;
+      EXPECT_EQ(first_difference(one.file, many.file), "") << what;
+    }
+  }
+}
+
+TEST_F(MkisofsTest, AFailedWriteOnAWorkerFailsTheImageWithItsCause) {
+  make_mixed_folder(source);
+  const JobRun whole = run_job(mkiso_job(source), 1, dir.file("whole.gmd"));
+  ASSERT_GT(whole.file.size(), kFirstRecordOffset + 1'000'000);
+  std::pair<JobRun, JobRun> runs;
+  {
+    const FileSizeLimit limit(kFirstRecordOffset + 500'000);
+    runs = one_and_many(mkiso_job(source), 6, dir);
+  }
+  const auto& [one, many] = runs;
+  EXPECT_FALSE(one.result);
+  EXPECT_FALSE(many.result);
+  EXPECT_EQ(many.failure, "File too large");
+  EXPECT_EQ(one.failure, many.failure);
+  EXPECT_TRUE(one.file.empty());
+  EXPECT_TRUE(many.file.empty());
+  // The workers' failure shows a few blocks later; until then the calls are the whole job's.
+  ASSERT_LE(one.calls.size(), many.calls.size());
+  ASSERT_LT(many.calls.size(), whole.calls.size());
+  EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
+
+  // The reason reaches the caller of the builder.
+  std::string reason;
+  {
+    const FileSizeLimit limit(kFirstRecordOffset + 500'000);
+    iso::FolderImageRequest request;
+    request.source = source.c_str();
+    request.image_path = image_path.c_str();
+    request.compress = 1;
+    EXPECT_FALSE(iso::make_folder_image(request, reason));
+  }
+  EXPECT_EQ(reason, "writing the image failed: File too large");
 }
 
 }  // namespace

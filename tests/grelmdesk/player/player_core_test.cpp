@@ -135,7 +135,8 @@ struct SeekCase {
   const char* name;
   int blocks_fed;  // after the prefill of 225 sectors
   void (PlayerCore::*action)();
-  std::uint32_t resumed_at;  // sectors into the track where the restart reads
+  std::uint32_t resumed_at;    // sectors into the track where the restart reads
+  std::uint32_t unplayed = 0;  // sectors the device still holds when the button is pressed
 };
 
 class PlayerCoreSeekTest : public PlayerCoreTest, public ::testing::WithParamInterface<SeekCase> {};
@@ -146,6 +147,7 @@ TEST_P(PlayerCoreSeekTest, FiveSecondStepsRestartTheStreamAtTheNewPosition) {
   view.selected = 1;
   core.play();
   for (int i = 0; i < c.blocks_fed; ++i) sound.feed_block();
+  sound.unplayed = c.unplayed;
   const int stops = sound.stops;
   const std::size_t delivered = sound.delivered.size();
   std::invoke(c.action, core);
@@ -172,7 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         SeekCase{"ForwardAtFiveSecondsBeforeTheEndEndsTheTrack", 40,
                  &PlayerCore::forward_five_seconds, 1200},
         SeekCase{"ForwardInTheLastFiveSecondsEndsTheTrack", 50, &PlayerCore::forward_five_seconds,
-                 1200}),
+                 1200},
+        // 525 sectors handed over, 200 of them not yet heard: the steps start from 325.
+        SeekCase{"ForwardStepsFromWhatWasHeard", 20, &PlayerCore::forward_five_seconds, 700, 200},
+        SeekCase{"BackStepsFromWhatWasHeard", 20, &PlayerCore::back_five_seconds, 0, 200},
+        SeekCase{"BackFromLaterStepsFromWhatWasHeard", 40, &PlayerCore::back_five_seconds, 250,
+                 200}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(PlayerCoreTest, ForwardInTheLastFiveSecondsLeadsToTheNextTrack) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 
 #include "grelmdesk/controls/led_display.h"
 #include "grelmdesk/controls/shade_button.h"
+#include "grelmdesk/player/player_icons.h"
 #include "grelmdesk/player/player_window.h"
 #include "tests/grelmcore/test_image_files.h"
 #include "tests/grelmdesk/player/audio_image.h"
@@ -92,6 +94,44 @@ TEST_F(PlayerDlgTest, DataImageShowsTheMessageAndDisablesPlayback) {
   EXPECT_EQ(player.track_list()->count(), 0);
 }
 
+TEST_F(PlayerDlgTest, ButtonsAreNamedAndTheNoSoundNoticeStaysHidden) {
+  const std::pair<CPlayerDlg::ControlId, const char*> names[] = {
+      {CPlayerDlg::kPrevious, "Previous track"},
+      {CPlayerDlg::kPlay, "Play"},
+      {CPlayerDlg::kStop, "Stop"},
+      {CPlayerDlg::kPause, "Pause or resume"},
+      {CPlayerDlg::kBack, "Back five seconds"},
+      {CPlayerDlg::kForward, "Forward five seconds"},
+      {CPlayerDlg::kNext, "Next track"},
+      {CPlayerDlg::kHide, "Hide the player"},
+  };
+  for (const auto& [id, name] : names) {
+    EXPECT_EQ(player.button(id)->toolTip(), name) << id;
+    EXPECT_EQ(player.button(id)->accessibleName(), name) << id;
+  }
+  player.show();
+  EXPECT_FALSE(player.no_sound_notice()->isVisible());
+}
+
+TEST(PlayerIconsTest, EnabledAndDisabledGlyphsDifferOnLightAndDarkPalettes) {
+  QPalette dark;
+  dark.setColor(QPalette::Button, QColor(45, 45, 45));
+  dark.setColor(QPalette::Active, QPalette::ButtonText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 110));
+  for (const QPalette& palette : {QApplication::palette(), dark}) {
+    const QIcon icon = player_icon(159, palette);
+    const QImage enabled = icon.pixmap(QSize(32, 32), 2.0, QIcon::Normal).toImage();
+    const QImage disabled = icon.pixmap(QSize(32, 32), 2.0, QIcon::Disabled).toImage();
+    // Drawn at two device pixels per point, not scaled up.
+    EXPECT_EQ(enabled.size(), QSize(64, 64));
+    EXPECT_NE(enabled, disabled);
+    // The glyph's outline has the palette's text colour, so it shows on the button face.
+    const QColor edge = enabled.pixelColor(18, 32);  // the play triangle's left edge
+    EXPECT_LT(std::abs(edge.lightness() - palette.color(QPalette::ButtonText).lightness()), 60)
+        << edge.name().toStdString();
+  }
+}
+
 TEST_F(PlayerDlgTest, HideKeepsPlaying) {
   load({5000});
   player.show();
@@ -139,6 +179,9 @@ TEST(PlayerWithoutSoundTest, StillShowsThePlayingState) {
   write_audio_image(path, {300, 300});
   CPlayerDlg player(nullptr, kMissingDevice);
   EXPECT_FALSE(player.sound_created());
+  player.show();
+  EXPECT_TRUE(player.no_sound_notice()->isVisible());
+  EXPECT_EQ(player.no_sound_notice()->text(), "No sound device: the tracks cannot be heard.");
   player.open_image(QString::fromStdString(path));
   player.button(CPlayerDlg::kPlay)->click();
   EXPECT_TRUE(player.core().playing());

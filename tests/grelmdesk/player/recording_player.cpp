@@ -10,6 +10,7 @@ int RecordingSound::start(SoundFillProc fill, void* user) {
   user_ = user;
   ++starts;
   running = true;
+  unplayed = 0;  // a start begins on an empty device
   request(CSoundStream::kBufferSectors);
   return 0;
 }

@@ -18,6 +18,7 @@ class RecordingSound : public SoundOutput {
   void stop() override;
   void pause() override { ++pauses; }
   void resume() override { ++resumes; }
+  std::uint32_t unplayed_sectors() const override { return unplayed; }
 
   // One block of 15 sectors, as the feeding thread asks; the sectors given.
   std::uint32_t feed_block();
@@ -29,6 +30,7 @@ class RecordingSound : public SoundOutput {
   int pauses = 0;
   int resumes = 0;
   bool running = false;
+  std::uint32_t unplayed = 0;  // what the device reports as not yet heard; 0 after a start
   std::vector<std::uint8_t> delivered;
 
  private:

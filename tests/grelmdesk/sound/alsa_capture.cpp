@@ -19,6 +19,16 @@ constexpr char kConfiguration[] = R"(pcm.grelm_capture {
   file $FILE
   format raw
 }
+pcm_type.grelm_delay { lib ")" GRELM_DELAY_DEVICE_MODULE R"(" }
+pcm.grelm_delayed_capture {
+  @args [ FILE DELAY ]
+  @args.FILE { type string }
+  @args.DELAY { type integer }
+  type file
+  slave.pcm { type grelm_delay delay $DELAY }
+  file $FILE
+  format raw
+}
 )";
 
 // ALSA reads its configuration once per process, so the file is written and named before the
@@ -40,9 +50,12 @@ std::filesystem::path fresh_folder() {
 
 }  // namespace
 
-AlsaCapture::AlsaCapture() : folder_(fresh_folder()) {
+AlsaCapture::AlsaCapture(std::optional<std::uint32_t> delay_frames) : folder_(fresh_folder()) {
   install_configuration();
-  device_ = "grelm_capture:FILE=" + (folder_ / "played.raw").string();
+  const std::string file = (folder_ / "played.raw").string();
+  device_ = delay_frames
+                ? "grelm_delayed_capture:FILE=" + file + ",DELAY=" + std::to_string(*delay_frames)
+                : "grelm_capture:FILE=" + file;
 }
 
 AlsaCapture::~AlsaCapture() {

@@ -1,10 +1,11 @@
 // ALSA's file device for tests: an ALSA configuration, written once per test process, defines a
 // playback device that stores every byte it is given in a file and plays at no pace, so no sound
-// card is needed.
+// card is needed; optionally over a device that keeps a configured number of frames queued.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ namespace grelmdesk::test {
 
 class AlsaCapture {
  public:
-  AlsaCapture();
+  // With a delay, the device reports that many frames (or all it holds, when fewer) as queued.
+  explicit AlsaCapture(std::optional<std::uint32_t> delay_frames = std::nullopt);
   ~AlsaCapture();
   AlsaCapture(const AlsaCapture&) = delete;
   AlsaCapture& operator=(const AlsaCapture&) = delete;

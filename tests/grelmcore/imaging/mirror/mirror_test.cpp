@@ -1,11 +1,15 @@
 // Mirroring emulated discs into images: the disc classes, the blocks and progress calls, the
 // stops and failures, and the images' sectors against the disc files.
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_reader.h"
+#include "grelmcore/image/completeness.h"
 #include "grelmcore/image/format.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
+#include "tests/grelmcore/writer_runs.h"
 
 namespace grelm::mirror {
 namespace {
@@ -46,6 +50,7 @@ class MirrorTest : public cd::testing::CdFixture {
       }
     }
     EXPECT_EQ(reader.index_entry((sectors + 31) / 32), 0u);
+    EXPECT_EQ(image::incompleteness_of(image().c_str()), std::nullopt);
   }
 };
 
@@ -96,6 +101,9 @@ TEST_F(MirrorTest, AStopAtTheLastBlockFailsTheMirror) {
   g_stop_at = 64;
   EXPECT_EQ(mirror('E'), 0);
   EXPECT_EQ(g_calls.size(), 3u);
+  // The stopped mirror's partial image stays at its path, and is known to be partial.
+  EXPECT_EQ(image::incompleteness_of(image().c_str()),
+            "holds 64 of the 65 sectors its table of contents announces");
   // The drive is free for the next job.
   g_stop_at = UINT32_MAX;
   EXPECT_EQ(mirror('E', nullptr), 1);
@@ -132,6 +140,8 @@ TEST_F(MirrorTest, AnUnreadableFrameFailsTheMirror) {
   drive.letter = 'E';
   EXPECT_EQ(gm_mirror(&drive, image().c_str(), nullptr, nullptr, nullptr, record_progress, 0), 0);
   EXPECT_EQ(g_calls.size(), 2u);
+  // A failed mirror leaves nothing at the path.
+  EXPECT_FALSE(std::filesystem::exists(image()));
 }
 
 TEST_F(MirrorTest, ALeadOutOfZeroGivesAnImageWithoutBlocks) {
@@ -164,6 +174,59 @@ TEST_F(MirrorTest, ALetterWithoutDiscCreatesNoFile) {
   restart();
   EXPECT_EQ(mirror('E'), 0);
   EXPECT_FALSE(std::filesystem::exists(image()));
+}
+
+test::ImageJob mirror_job(char letter) {
+  return [letter](const char* path, GmProgressProc progress) {
+    return gm_mirror_drive(letter, path, "Title", "Maker", nullptr, progress, 1) == 1;
+  };
+}
+
+TEST_F(MirrorTest, AnyNumberOfThreadsGivesTheOneThreadImageAndCalls) {
+  attach('E', {{"AUDIO", 700}, {"AUDIO", 500}, {"AUDIO", 333}});
+  attach('F', {{"MODE1/2048", 2500}});
+  restart();
+  test::ScratchDir dir;
+  for (const char letter : {'E', 'F'}) {
+    for (const std::size_t stop_at : {std::size_t{0}, std::size_t{1}, std::size_t{30}}) {
+      for (const unsigned threads : {2u, 8u}) {
+        const auto [one, many] = test::one_and_many(mirror_job(letter), threads, dir, stop_at);
+        const std::string what = std::string(1, letter) + ": " + std::to_string(threads) +
+                                 " threads, stop at call " + std::to_string(stop_at);
+        EXPECT_EQ(one.result, stop_at == 0) << what;
+        EXPECT_EQ(many.result, one.result) << what;
+        EXPECT_EQ(one.calls.size(), stop_at == 0 ? (letter == 'E' ? 48u : 79u) : stop_at) << what;
+        EXPECT_EQ(many.calls, one.calls) << what;
+        EXPECT_EQ(test::first_difference(one.file, many.file), "") << what;
+      }
+    }
+  }
+}
+
+TEST_F(MirrorTest, AFailedWriteOnAWorkerFailsTheMirror) {
+  attach('E', {{"AUDIO", 700}, {"AUDIO", 500}, {"AUDIO", 333}});
+  restart();
+  test::ScratchDir dir;
+  const test::JobRun whole = test::run_job(mirror_job('E'), 1, dir.file("whole.gmd"));
+  ASSERT_TRUE(whole.result);
+  ASSERT_GT(whole.file.size(), image::kFirstRecordOffset + 120'000);
+  std::pair<test::JobRun, test::JobRun> runs;
+  {
+    const test::FileSizeLimit limit(image::kFirstRecordOffset + 50'000);
+    runs = test::one_and_many(mirror_job('E'), 6, dir);
+  }
+  const auto& [one, many] = runs;
+  EXPECT_FALSE(one.result);
+  EXPECT_FALSE(many.result);
+  EXPECT_EQ(many.failure, "File too large");
+  EXPECT_EQ(one.failure, many.failure);
+  EXPECT_TRUE(one.file.empty());
+  EXPECT_TRUE(many.file.empty());
+  ASSERT_LE(one.calls.size(), many.calls.size());
+  ASSERT_LT(many.calls.size(), whole.calls.size());
+  EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
+  // The drive is free for the next job.
+  EXPECT_EQ(mirror('E', nullptr), 1);
 }
 
 }  // namespace

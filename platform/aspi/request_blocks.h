@@ -1,19 +1,21 @@
-// The ASPI request blocks and status values as the ASPI module on this platform takes them:
-// the fields of ASPI for Win32 in their order, in the natural layout of this machine, with the
+// The ASPI request blocks and status values as the played system's ASPI module takes them and
+// the CD access layer sends them: the fields of ASPI for Win32 in their order, in the natural
+// layout of this machine (a call across a loaded module, not a stored format), with the
 // completion event an eventfd that the module signals when a pending request ends.
 #pragma once
 
 #include <cstdint>
 
-namespace grelm::cd {
+namespace grelm::aspi {
 
-namespace aspi_command {
+namespace command {
 inline constexpr std::uint8_t kHostAdapterInquiry = 0;
 inline constexpr std::uint8_t kGetDeviceType = 1;
 inline constexpr std::uint8_t kExecuteScsi = 2;
-}  // namespace aspi_command
+}  // namespace command
 
-namespace aspi_status {
+// The request's status byte.
+namespace status {
 inline constexpr std::uint8_t kPending = 0x00;
 inline constexpr std::uint8_t kComplete = 0x01;
 inline constexpr std::uint8_t kError = 0x04;
@@ -21,17 +23,26 @@ inline constexpr std::uint8_t kInvalidAdapter = 0x81;
 inline constexpr std::uint8_t kNoDevice = 0x82;
 inline constexpr std::uint8_t kNoAspi = 0xE3;
 inline constexpr std::uint8_t kNoAdapters = 0xE8;
-}  // namespace aspi_status
+}  // namespace status
 
-namespace aspi_flags {
+// Why a request failed on the host adapter's side.
+namespace adapter_status {
+inline constexpr std::uint8_t kOk = 0x00;
+inline constexpr std::uint8_t kCommandTimeout = 0x0B;
+inline constexpr std::uint8_t kSelectionTimeout = 0x11;  // no device answers at the address
+inline constexpr std::uint8_t kDataOverrunUnderrun = 0x12;
+}  // namespace adapter_status
+
+namespace flags {
 inline constexpr std::uint8_t kDataIn = 0x08;
 inline constexpr std::uint8_t kDataOut = 0x10;
 inline constexpr std::uint8_t kEventNotify = 0x40;
-}  // namespace aspi_flags
+}  // namespace flags
 
 inline constexpr std::uint8_t kCdromDeviceType = 5;
 inline constexpr std::uint8_t kUnknownDeviceType = 0x1F;
 inline constexpr std::uint8_t kSenseLength = 14;
+inline constexpr std::uint8_t kSenseAreaSize = 16;
 
 struct SrbHeader {
   std::uint8_t command = 0;
@@ -69,15 +80,17 @@ struct SrbExecuteScsi {
   std::uint8_t sense_length = 0;
   std::uint8_t cdb_length = 0;
   std::uint8_t adapter_status = 0;
-  std::uint8_t target_status = 0;
+  std::uint8_t target_status = 0;      // the SCSI status byte
   std::int32_t completion_event = -1;  // eventfd, written by the module on completion
   std::uint8_t reserved2[20] = {};
   std::uint8_t cdb[16] = {};
-  std::uint8_t sense[16] = {};
+  std::uint8_t sense[kSenseAreaSize] = {};
 };
 
 // The module's entry points.
 using GetAspi32SupportInfoProc = std::uint32_t (*)();
 using SendAspi32CommandProc = std::uint32_t (*)(void* request);
+inline constexpr char kGetSupportInfoName[] = "GetASPI32SupportInfo";
+inline constexpr char kSendCommandName[] = "SendASPI32Command";
 
-}  // namespace grelm::cd
+}  // namespace grelm::aspi

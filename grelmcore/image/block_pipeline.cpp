@@ -1,0 +1,229 @@
+// The block pipeline: slots that travel from the caller to a worker (compression), then to the
+// place of their record in sequence order, then to the file.
+//
+// Lock rule: mutex_ guards the counters, the slots' busy flags, the offset, the index and the
+// failure while workers run. Compression and file writes run outside it; only the choice of a
+// record's place is taken in turn, each worker waiting on its own slot's condition.
+#include "grelmcore/image/block_pipeline.h"
+
+#include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "grelmcore/common/byte_order.h"
+#include "grelmcore/image/format.h"
+
+namespace grelm::image {
+namespace {
+
+// LZO1X-1's documented worst case for incompressible input.
+constexpr std::size_t kCompressedCapacity = kMaxBlockSize + kMaxBlockSize / 16 + 64 + 3;
+static_assert(kCompressedCapacity >= kDataBlockSize, "the scratch area holds one index piece");
+
+// Two slots per worker keep every worker busy while finished blocks wait for their turn; one
+// more is the caller's to fill.
+constexpr unsigned kSlotsPerWorker = 2;
+
+}  // namespace
+
+struct BlockPipeline::Slot {
+  std::unique_ptr<std::uint8_t[]> raw = std::make_unique<std::uint8_t[]>(kMaxBlockSize);
+  std::unique_ptr<std::uint8_t[]> packed = std::make_unique<std::uint8_t[]>(kCompressedCapacity);
+  std::size_t length = 0;
+  bool may_compress = false;
+  bool busy = false;
+  // The record as it is stored.
+  std::uint32_t stored_length = kRawBlockMark;
+  const std::uint8_t* payload = nullptr;
+  std::size_t payload_length = 0;
+  // Signalled when the block before this slot's has its place.
+  std::condition_variable turn;
+};
+
+BlockPipeline::BlockPipeline() = default;
+
+BlockPipeline::~BlockPipeline() { stop(); }
+
+void BlockPipeline::start(File& file, std::uint32_t* index, unsigned threads, bool compression) {
+  stop();
+  file_ = &file;
+  index_ = index;
+  compression_ = compression && lzo_init() == LZO_E_OK;
+  queued_ = claimed_ = placed_ = busy_ = failed_sequence_ = 0;
+  offset_ = kFirstRecordOffset;
+  stopping_ = false;
+  failed_ = false;
+  failure_errno_ = 0;
+
+  threads = std::max(1u, threads);
+  const std::size_t slots = threads == 1 ? 1 : std::size_t{threads} * kSlotsPerWorker + 1;
+  while (slots_.size() < slots) slots_.push_back(std::make_unique<Slot>());
+  slots_.resize(slots);
+  while (work_memory_.size() < threads) {
+    work_memory_.push_back(std::make_unique<std::uint8_t[]>(LZO1X_1_MEM_COMPRESS));
+  }
+  work_memory_.resize(threads);
+  if (threads == 1) return;
+  try {
+    for (std::size_t w = 0; w < threads; ++w) workers_.emplace_back(&BlockPipeline::work, this, w);
+  } catch (const std::system_error&) {
+    // Fewer workers than asked for still store every block; none at all means the caller's
+    // thread does the work.
+  }
+}
+
+std::uint8_t* BlockPipeline::next_buffer() {
+  Slot& slot = *slots_[queued_ % slots_.size()];
+  if (!workers_.empty()) {
+    std::unique_lock lock(mutex_);
+    slot_freed_.wait(lock, [&] { return !slot.busy; });
+  }
+  return slot.raw.get();
+}
+
+bool BlockPipeline::queue(std::size_t length, bool may_compress) {
+  Slot& slot = *slots_[queued_ % slots_.size()];
+  slot.length = length;
+  slot.may_compress = may_compress;
+  if (workers_.empty()) {
+    if (failed_) return false;
+    if (queued_ >= kIndexEntries) {
+      fail(queued_, 0);
+      return false;
+    }
+    ++queued_;
+    return store_here(slot);
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (failed_) return false;
+    if (queued_ >= kIndexEntries) {
+      fail(queued_, 0);
+      return false;
+    }
+    slot.busy = true;
+    ++busy_;
+    ++queued_;
+  }
+  work_ready_.notify_one();
+  return true;
+}
+
+bool BlockPipeline::drain() {
+  if (workers_.empty()) return !failed_;
+  std::unique_lock lock(mutex_);
+  slot_freed_.wait(lock, [&] { return busy_ == 0; });
+  return !failed_;
+}
+
+void BlockPipeline::stop() {
+  if (workers_.empty()) return;
+  drain();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+bool BlockPipeline::failed() const {
+  std::lock_guard lock(mutex_);
+  return failed_;
+}
+
+int BlockPipeline::failure_errno() const {
+  std::lock_guard lock(mutex_);
+  return failure_errno_;
+}
+
+std::uint8_t* BlockPipeline::scratch() { return slots_.front()->packed.get(); }
+
+void BlockPipeline::work(std::size_t worker) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_ready_.wait(lock, [&] { return claimed_ < queued_ || stopping_; });
+    if (claimed_ == queued_) return;
+    const std::uint32_t sequence = claimed_++;
+    Slot& slot = *slots_[sequence % slots_.size()];
+    const bool wanted = !failed_;
+    lock.unlock();
+    if (wanted) pack(slot, work_memory_[worker].get());
+    lock.lock();
+    slot.turn.wait(lock, [&] { return placed_ == sequence; });
+    std::uint64_t at = 0;
+    if (place(sequence, slot, at)) {
+      lock.unlock();
+      const bool written = write_record(slot, at);
+      const int error = errno;
+      lock.lock();
+      if (!written) fail(sequence, error);
+    }
+    slot.busy = false;
+    --busy_;
+    slot_freed_.notify_one();
+  }
+}
+
+void BlockPipeline::pack(Slot& slot, std::uint8_t* work_memory) const {
+  slot.stored_length = kRawBlockMark;
+  slot.payload = slot.raw.get();
+  slot.payload_length = slot.length;
+  if (!compression_ || !slot.may_compress) return;
+  lzo_uint compressed = 0;
+  // A block that does not compress, or not below its raw size, is stored raw.
+  if (lzo1x_1_compress(slot.raw.get(), slot.length, slot.packed.get(), &compressed, work_memory) ==
+          LZO_E_OK &&
+      compressed < slot.length) {
+    slot.stored_length = static_cast<std::uint32_t>(compressed);
+    slot.payload = slot.packed.get();
+    slot.payload_length = compressed;
+  }
+}
+
+bool BlockPipeline::place(std::uint32_t sequence, Slot& slot, std::uint64_t& at) {
+  ++placed_;
+  slots_[placed_ % slots_.size()]->turn.notify_one();
+  if (failed_) return false;
+  // Index entries are 32-bit offsets.
+  if (offset_ > UINT32_MAX) {
+    fail(sequence, 0);
+    return false;
+  }
+  index_[sequence] = static_cast<std::uint32_t>(offset_);
+  at = offset_;
+  offset_ += kRecordLengthSize + slot.payload_length;
+  return true;
+}
+
+bool BlockPipeline::store_here(Slot& slot) {
+  pack(slot, work_memory_.front().get());
+  std::uint64_t at = 0;
+  if (!place(queued_ - 1, slot, at)) return false;
+  if (write_record(slot, at)) return true;
+  fail(queued_ - 1, errno);
+  return false;
+}
+
+void BlockPipeline::fail(std::uint32_t sequence, int error) {
+  // Workers may fail out of order: the earliest block's failure is the one-thread writer's.
+  if (failed_ && sequence >= failed_sequence_) return;
+  failed_ = true;
+  failed_sequence_ = sequence;
+  failure_errno_ = error;
+}
+
+bool BlockPipeline::write_record(const Slot& slot, std::uint64_t at) {
+  std::uint8_t length_bytes[kRecordLengthSize];
+  store_le32(length_bytes, slot.stored_length);
+  const iovec pieces[] = {{length_bytes, sizeof(length_bytes)},
+                          {const_cast<std::uint8_t*>(slot.payload), slot.payload_length}};
+  // A write that stops short without an error of its own reads as a full disk.
+  errno = ENOSPC;
+  return file_->write_all_at(at, pieces);
+}
+
+}  // namespace grelm::image

@@ -1,0 +1,90 @@
+// Stores an image's blocks as records, in the order they were handed in, compressing them on a
+// pool of worker threads. The file and index come out exactly as storing one block after another
+// on one thread gives: a record's place is only decided once every earlier record has its place.
+//
+// The caller fills a slot buffer, hands it over, and may fill the next one at once; with all
+// slots in use it waits. With one thread there are no workers: each block is stored before
+// `queue` returns, so a failure is seen by the call that caused it. With workers a failure is
+// seen by a later call and by `drain`, and no record after the block that failed is written.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "grelmcore/common/file.h"
+
+namespace grelm::image {
+
+class BlockPipeline {
+ public:
+  BlockPipeline();
+  ~BlockPipeline();
+  BlockPipeline(const BlockPipeline&) = delete;
+  BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+  // Begins storing records into `file` from the first record offset on, setting `index` entries;
+  // `threads` compress (1: the caller's thread alone). A running pipeline is stopped first.
+  void start(File& file, std::uint32_t* index, unsigned threads, bool compression);
+
+  // The buffer of the next block (room for the largest block); waits while every slot is in use.
+  std::uint8_t* next_buffer();
+  // Hands over the next buffer's first `length` bytes as the next block, offered to the
+  // compressor when `may_compress`. False when the pipeline has failed (see failure()).
+  bool queue(std::size_t length, bool may_compress);
+
+  // Waits until every block handed over is stored; false when any of them failed.
+  bool drain();
+  // Drains and ends the workers.
+  void stop();
+
+  std::uint32_t blocks_queued() const { return queued_; }
+  // The file offset after the last stored record.
+  std::uint64_t end_offset() const { return offset_; }
+  // Whether storing a block failed, and the errno of the earliest block that failed (0 when the
+  // index or the 4 GiB its offsets address was full).
+  bool failed() const;
+  int failure_errno() const;
+  // Room for kDataBlockSize bytes that no block uses once the pipeline is drained.
+  std::uint8_t* scratch();
+
+ private:
+  struct Slot;
+
+  void work(std::size_t worker);
+  void pack(Slot& slot, std::uint8_t* work_memory) const;
+  // Gives the slot's record its place in the file and the index; false when it has none.
+  bool place(std::uint32_t sequence, Slot& slot, std::uint64_t& at);
+  // Stores one block on the caller's thread (one-thread pipeline).
+  bool store_here(Slot& slot);
+  // Records the failure of block `sequence`.
+  void fail(std::uint32_t sequence, int error);
+  bool write_record(const Slot& slot, std::uint64_t at);
+
+  File* file_ = nullptr;
+  std::uint32_t* index_ = nullptr;
+  bool compression_ = false;
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> work_memory_;
+  std::vector<std::thread> workers_;
+
+  // Guarded by mutex_ while workers run.
+  mutable std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable slot_freed_;
+  std::uint32_t queued_ = 0;
+  std::uint32_t claimed_ = 0;
+  std::uint32_t placed_ = 0;
+  std::uint32_t busy_ = 0;
+  std::uint64_t offset_ = 0;
+  bool stopping_ = false;
+  bool failed_ = false;
+  std::uint32_t failed_sequence_ = 0;
+  int failure_errno_ = 0;
+};
+
+}  // namespace grelm::image

@@ -1,0 +1,103 @@
+// A client of the drive host that does what the command line will not: requests sent as they
+// are, letters the command line would refuse, and clients too slow to finish a request.
+// Usage: host_client insert LETTER PATH        a raw insert request; exit 0 when answered
+//        host_client name-letter LETTER SHEET  the letter table names SHEET, unchecked
+//        host_client slow-queries LETTER N     N queries while four clients send one byte of
+//                                              their request every 5 s; exit 0 when all are
+//                                              answered
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
+#include "platform/device_channel.h"
+#include "platform/device_folder.h"
+#include "platform/drive_letters.h"
+
+namespace {
+
+using namespace grelm::drives;
+
+bool insert(char letter, const std::string& path) {
+  std::uint8_t out[4];
+  grelm::store_le32(out, static_cast<std::uint8_t>(letter));
+  return grelm::platform::device_request(
+             "\\\\.\\GRELM98", kRequestInsert,
+             {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()}, out)
+      .has_value();
+}
+
+bool query(char letter) {
+  std::uint8_t buffer[kQueryBufferSize] = {};
+  grelm::store_le32(buffer, static_cast<std::uint8_t>(letter));
+  std::uint8_t out[kQueryBufferSize];
+  std::memcpy(out, buffer, sizeof out);
+  return grelm::platform::device_request("\\\\.\\GRELM98", kRequestQuery, buffer, out).has_value();
+}
+
+// Connects and sends a request header one byte every 5 s, again and again, until told to stop.
+void dribble(const std::atomic<bool>& stop) {
+  std::error_code error;
+  const grelm::platform::UniqueFd folder =
+      grelm::platform::open_device_folder(grelm::platform::FolderUse::Existing, error);
+  const sockaddr_un address = grelm::platform::device_socket_address(folder, "GRELM98");
+  while (!stop) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      const std::uint8_t header[12] = {kRequestQuery, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0};
+      for (std::size_t i = 0; i < sizeof header && !stop; ++i) {
+        if (::send(fd, &header[i], 1, MSG_NOSIGNAL) != 1) break;
+        for (int tick = 0; tick < 50 && !stop; ++tick) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }
+    }
+    ::close(fd);
+  }
+}
+
+int slow_queries(char letter, int count) {
+  std::atomic<bool> stop = false;
+  std::vector<std::thread> slow;
+  for (int i = 0; i < 4; ++i) slow.emplace_back(dribble, std::cref(stop));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  int answered = 0;
+  for (int i = 0; i < count; ++i) answered += query(letter) ? 1 : 0;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  stop = true;
+  for (auto& thread : slow) thread.join();
+  std::printf("%d of %d queries answered in %lld ms beside 4 slow clients\n", answered, count,
+              static_cast<long long>(took.count()));
+  return answered == count ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "insert") == 0) {
+    return insert(argv[2][0], argv[3]) ? 0 : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "name-letter") == 0) {
+    const auto letter = grelm::platform::DriveLetter::from_char(argv[2][0]);
+    return letter && grelm::platform::assign_drive_letter(
+                         *letter, {grelm::platform::DriveKind::EmulatedCdrom, argv[3]})
+               ? 0
+               : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "slow-queries") == 0) {
+    return slow_queries(argv[2][0], std::atoi(argv[3]));
+  }
+  std::fprintf(stderr, "usage: host_client insert|name-letter|slow-queries ...\n");
+  return 2;
+}

@@ -1,0 +1,190 @@
+// The parallel image writer against the one-thread writer: the same file, index and progress
+// calls for both producers (a stream of chunks, as pack and mkiso give it, and blocks, as the
+// mirror gives them), with stops at chosen calls and a write that fails on a worker.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "grelmcore/image/writer.h"
+#include "tests/grelmcore/writer_runs.h"
+
+namespace grelm::test {
+namespace {
+
+using image::kFirstRecordOffset;
+
+constexpr unsigned kThreadCounts[] = {2, 5, 16};
+
+// About 7 MB of blocks that compress well, not at all, and in between, and an odd tail.
+Bytes mixed_input() {
+  Bytes data;
+  for (std::uint32_t k = 0; k < 110; ++k) {
+    Bytes piece;
+    switch (k % 4) {
+      case 0:
+        piece = random_bytes(image::kDataBlockSize, k);
+        break;
+      case 1:
+        piece.assign(image::kDataBlockSize, 0);
+        break;
+      default:
+        piece = numbered_sectors(k * 32, 32, image::kDataSectorSize);
+        std::copy_n(random_bytes(20'000, k).begin(), 20'000 * (k % 4 - 2), piece.begin());
+    }
+    data.insert(data.end(), piece.begin(), piece.end());
+  }
+  data.resize(data.size() - 3000);
+  return data;
+}
+
+// pack's and mkiso's producer: the input streamed in chunks of `chunk` bytes.
+ImageJob stream_job(const Bytes& data, std::size_t chunk, std::uint32_t compression) {
+  return [&data, chunk, compression](const char* path, GmProgressProc progress) {
+    image::ImageWriter& writer = image::ImageWriter::process_writer();
+    if (!writer.begin_image(path, image::make_image_header("T", "M", nullptr, compression))) {
+      return false;
+    }
+    writer.start_stream(static_cast<std::uint32_t>(data.size() / image::kDataSectorSize), progress);
+    bool going = true;
+    for (std::size_t at = 0; going && at < data.size(); at += chunk) {
+      going = writer.stream_bytes(data.data() + at, std::min(chunk, data.size() - at));
+    }
+    return writer.finish_image(going) && going;
+  };
+}
+
+// The mirror's producer: audio blocks with a progress call before each, the last one short.
+ImageJob block_job(const Bytes& data) {
+  return [&data](const char* path, GmProgressProc progress) {
+    image::ImageWriter& writer = image::ImageWriter::process_writer();
+    if (!writer.begin_image(path, image::make_image_header(nullptr, nullptr, nullptr, 1))) {
+      return false;
+    }
+    const auto total = static_cast<std::uint32_t>(data.size() / image::kAudioSectorSize);
+    for (std::uint32_t off = 0; off < total; off += image::kSectorsPerBlock) {
+      const std::uint32_t count = std::min(image::kSectorsPerBlock, total - off);
+      if (!writer.report_progress(progress, off, total) ||
+          !writer.queue_block(data.data() + off * image::kAudioSectorSize,
+                              count * image::kAudioSectorSize)) {
+        writer.finish_image(false);
+        return false;
+      }
+    }
+    return writer.finish_image(true);
+  };
+}
+
+void expect_same_runs(const JobRun& one, const JobRun& many, const std::string& what) {
+  EXPECT_EQ(one.result, many.result) << what;
+  EXPECT_EQ(one.calls, many.calls) << what;
+  EXPECT_EQ(one.failure, many.failure) << what;
+  EXPECT_EQ(first_difference(one.file, many.file), "") << what;
+}
+
+TEST(ParallelWriter, StreamsGiveTheOneThreadFileAndCalls) {
+  const Bytes data = mixed_input();
+  ScratchDir dir;
+  for (const std::size_t chunk : {std::size_t{2048}, std::size_t{32'768}, image::kDataBlockSize}) {
+    for (const std::uint32_t compression : {0u, 1u}) {
+      for (const unsigned threads : kThreadCounts) {
+        const auto [one, many] = one_and_many(stream_job(data, chunk, compression), threads, dir);
+        ASSERT_TRUE(one.result);
+        const std::string what = std::to_string(chunk) + "-byte chunks, compression " +
+                                 std::to_string(compression) + ", " + std::to_string(threads) +
+                                 " threads";
+        expect_same_runs(one, many, what);
+      }
+    }
+  }
+  // Both kinds of record are there, and the tail is raw.
+  const auto records = records_of(run_job(stream_job(data, 65'536, 1), 4, dir.file("x")).file);
+  ASSERT_EQ(records.size(), 110u);
+  EXPECT_LT(records[1].stored_length, 1000u);
+  EXPECT_EQ(records[0].stored_length, image::kRawBlockMark);
+  EXPECT_EQ(records.back().stored_length, image::kRawBlockMark);
+  EXPECT_EQ(records.back().payload.size(), image::kDataBlockSize - 3000);
+}
+
+TEST(ParallelWriter, BlocksGiveTheOneThreadFileAndCalls) {
+  Bytes data = numbered_sectors(0, 32 * 60 + 7, image::kAudioSectorSize);
+  const Bytes noise = random_bytes(data.size() / 3, 11);
+  std::copy(noise.begin(), noise.end(), data.begin() + static_cast<std::ptrdiff_t>(noise.size()));
+  ScratchDir dir;
+  for (const unsigned threads : kThreadCounts) {
+    const auto [one, many] = one_and_many(block_job(data), threads, dir);
+    ASSERT_TRUE(one.result);
+    ASSERT_EQ(one.calls.size(), 61u);
+    expect_same_runs(one, many, std::to_string(threads) + " threads");
+  }
+}
+
+TEST(ParallelWriter, AStopAtAnyCallStoresWhatTheOneThreadWriterStores) {
+  const Bytes data = mixed_input();
+  ScratchDir dir;
+  const std::size_t chunk_calls = (data.size() + 32'767) / 32'768;
+  for (const std::size_t stop_at :
+       {std::size_t{1}, std::size_t{2}, std::size_t{9}, std::size_t{101}, chunk_calls}) {
+    for (const unsigned threads : kThreadCounts) {
+      const auto [one, many] = one_and_many(stream_job(data, 32'768, 1), threads, dir, stop_at);
+      EXPECT_FALSE(one.result);
+      ASSERT_EQ(one.calls.size(), stop_at);
+      expect_same_runs(one, many, "stream stopped at call " + std::to_string(stop_at));
+    }
+  }
+  const Bytes frames = numbered_sectors(0, 32 * 20, image::kAudioSectorSize);
+  for (const std::size_t stop_at : {std::size_t{1}, std::size_t{8}, std::size_t{20}}) {
+    const auto [one, many] = one_and_many(block_job(frames), 5, dir, stop_at);
+    EXPECT_FALSE(one.result);
+    expect_same_runs(one, many, "blocks stopped at call " + std::to_string(stop_at));
+    EXPECT_EQ(records_of(many.file).size(), stop_at - 1);
+  }
+}
+
+TEST(ParallelWriter, AFailedWriteOnAWorkerFailsTheJobWithItsReason) {
+  const Bytes data = mixed_input();
+  ScratchDir dir;
+  const JobRun whole = run_job(stream_job(data, 32'768, 1), 1, dir.file("whole.gmd"));
+  ASSERT_TRUE(whole.result);
+  for (const unsigned threads : kThreadCounts) {
+    std::pair<JobRun, JobRun> runs;
+    {
+      // Room for the header, the index and about 40 records.
+      const FileSizeLimit limit(kFirstRecordOffset + 1'500'000);
+      runs = one_and_many(stream_job(data, 32'768, 1), threads, dir);
+    }
+    const auto& [one, many] = runs;
+    EXPECT_FALSE(one.result);
+    EXPECT_FALSE(many.result);
+    EXPECT_EQ(one.failure, "File too large");
+    EXPECT_EQ(many.failure, one.failure);
+    // Neither leaves a file behind.
+    EXPECT_TRUE(one.file.empty());
+    EXPECT_TRUE(many.file.empty());
+    // The parallel writer learns of the failure a few blocks later: its calls go on as the
+    // whole job's would, by fewer calls than its blocks in flight.
+    ASSERT_LE(one.calls.size(), many.calls.size());
+    EXPECT_TRUE(std::equal(one.calls.begin(), one.calls.end(), many.calls.begin()));
+    ASSERT_LT(many.calls.size(), whole.calls.size());
+    EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
+    EXPECT_LE(many.calls.back().first - one.calls.back().first, 32 * (2 * threads + 2));
+  }
+}
+
+TEST(ParallelWriter, WriteBlockWaitsForItsRecord) {
+  ScratchDir dir;
+  image::ImageWriter writer(4);
+  ASSERT_TRUE(
+      writer.begin_image(dir.file("w.gmd").c_str(), image::make_image_header("", "", "", 1)));
+  const Bytes noise = random_bytes(image::kDataBlockSize, 3);
+  EXPECT_EQ(writer.write_block(noise.data(), noise.size()), 4 + image::kDataBlockSize);
+  const Bytes zeros(image::kDataBlockSize, 0);
+  const std::size_t written = writer.write_block(zeros.data(), zeros.size());
+  EXPECT_GT(written, 4u);
+  EXPECT_LT(written, 1000u);
+  EXPECT_TRUE(writer.finish_image(true));
+  EXPECT_EQ(read_file(dir.file("w.gmd")).size(),
+            kFirstRecordOffset + 4 + image::kDataBlockSize + written);
+}
+
+}  // namespace
+}  // namespace grelm::test
