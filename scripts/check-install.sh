@@ -39,6 +39,8 @@ smoke() {
   "$bin/grelm" install > /dev/null
   cmp "$pdr" "$GRELM_SYSROOT/WINDOWS/SYSTEM/IOSUBSYS/GRELM98.PDR" ||
     fail "$name: grelm install did not copy the installed driver"
+  cmp "$(dirname "$pdr")/libwnaspi32.so" "$GRELM_SYSROOT/WINDOWS/SYSTEM/libwnaspi32.so" ||
+    fail "$name: grelm install did not place the installed ASPI module"
   grep -qF 'Software\Tessal\GrelmCD' "$GRELM_SYSROOT/WINDOWS/SYSTEM.reg" ||
     fail "$name: the installed regedit did not import GRELM98.REG"
   "$bin/grelm" need 1 > /dev/null
