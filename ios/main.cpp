@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "ios/host.h"
+#include "platform/hive_location.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -23,6 +25,13 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Booting from a hive that does not parse would serve defaults and lose every change.
+  const auto machine_hive = grelm::platform::current_hive_file(grelm::platform::Hive::LocalMachine);
+  if (const auto damage = machine_hive ? machine_hive->damage() : std::nullopt) {
+    std::fprintf(stderr, "grelm-ios: %s; 'grelm registry reset' keeps it as %s.bad\n",
+                 grelm::platform::damage_text(*damage).c_str(), damage->path.filename().c_str());
+    return 1;
+  }
   grelm::ios::Host host;
   std::string error;
   if (!host.start(error)) {

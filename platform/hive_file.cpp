@@ -5,13 +5,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "platform/regedit_parser.h"
-#include "platform/unique_fd.h"
 #include "platform/regedit_writer.h"
+#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {
@@ -89,13 +91,23 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, std::string
 
 }  // namespace
 
+std::string damage_detail(const HiveDamage& damage) {
+  if (damage.line == 0) return damage.message;
+  return "line " + std::to_string(damage.line) + ": " + damage.message;
+}
+
+std::string damage_text(const HiveDamage& damage) {
+  return "the registry hive " + damage.path.string() + " is damaged (" + damage_detail(damage) +
+         ")";
+}
+
 HiveFile::HiveFile(std::filesystem::path path, std::string root_name)
     : path_(std::move(path)), root_name_(std::move(root_name)) {}
 
-std::optional<RegistryNode> HiveFile::load() const {
+std::variant<RegistryNode, HiveDamage> HiveFile::read() const {
   const std::optional<std::string> text = read_whole_file(path_);
   if (!text) {
-    return std::nullopt;
+    return HiveDamage{path_, 0, std::string("cannot be read: ") + std::strerror(errno)};
   }
   RegistryNode hive_root(root_name_);
   if (text->empty()) {
@@ -103,15 +115,61 @@ std::optional<RegistryNode> HiveFile::load() const {
   }
   const RegeditParseResult parsed = parse_regedit(*text);
   if (parsed.error) {
-    return std::nullopt;
+    return HiveDamage{path_, parsed.error->line, parsed.error->message};
+  }
+  if (text->back() != '\n') {
+    const auto lines = static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
+    return HiveDamage{path_, lines + 1, "the file ends inside this line: it was cut off"};
   }
   for (const RegeditOperation& operation : parsed.operations) {
     if (!registry_names_equal(operation.root, root_name_)) {
-      return std::nullopt;
+      return HiveDamage{path_, operation.line, "a key outside " + root_name_};
     }
     apply_regedit_operation(hive_root, operation);
   }
   return hive_root;
+}
+
+std::optional<RegistryNode> HiveFile::load() const {
+  std::variant<RegistryNode, HiveDamage> read_hive = read();
+  if (RegistryNode* hive_root = std::get_if<RegistryNode>(&read_hive)) {
+    return std::move(*hive_root);
+  }
+  return std::nullopt;
+}
+
+std::optional<HiveDamage> HiveFile::damage() const {
+  std::variant<RegistryNode, HiveDamage> read_hive = read();
+  if (HiveDamage* damage = std::get_if<HiveDamage>(&read_hive)) {
+    return std::move(*damage);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> HiveFile::set_aside(std::string& reason) const {
+  const UniqueFd lock = open_retrying(with_suffix(path_, ".lock"), O_RDWR | O_CREAT, 0600);
+  if (!lock.valid() || !lock_exclusively(lock)) {
+    reason = std::string("cannot lock the hive: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (!damage()) {
+    reason = "it is not damaged";
+    return std::nullopt;
+  }
+  const std::filesystem::path kept = with_suffix(path_, ".bad");
+  // A link never replaces an existing file, so an earlier damaged copy is not lost.
+  if (::link(path_.c_str(), kept.c_str()) != 0) {
+    reason = errno == EEXIST ? kept.string() + " is in the way; move it elsewhere first"
+                             : "cannot keep it as " + kept.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (::unlink(path_.c_str()) != 0) {
+    reason = std::string("cannot remove it: ") + std::strerror(errno);
+    ::unlink(kept.c_str());
+    return std::nullopt;
+  }
+  sync_folder(path_.parent_path());
+  return kept;
 }
 
 bool HiveFile::update(const std::function<bool(RegistryNode&)>& change) const {

@@ -73,12 +73,10 @@ ScsiOutcome SgDevice::run(std::span<const std::uint8_t> cdb, DataDirection direc
     return key == scsi::sense_key::kUnitAttention ? ScsiOutcome::MediaChanged : ScsiOutcome::Failed;
   }
   if ((header.info & SG_INFO_OK_MASK) != SG_INFO_OK) return ScsiOutcome::Failed;
+  // A command that reads answers whole or fails, even with no room for its answer.
   const std::size_t missing = header.resid > 0 ? static_cast<std::size_t>(header.resid) : 0;
-  const std::size_t transferred = header.dxfer_direction == SG_DXFER_FROM_DEV
-                                      ? data.size() - std::min(missing, data.size())
-                                      : 0;
-  if (header.dxfer_direction == SG_DXFER_FROM_DEV &&
-      !scsi::transfer_complete(cdb, data, transferred)) {
+  const std::size_t transferred = data.size() - std::min(missing, data.size());
+  if (direction == DataDirection::In && !scsi::transfer_complete(cdb, data, transferred)) {
     return ScsiOutcome::ShortTransfer;
   }
   return ScsiOutcome::Done;

@@ -21,6 +21,12 @@ inline constexpr char kHostNotRunning[] =
     "(%s).\n\nStart it with \"%s\", then open Grelm CD 2002 again.";
 inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
 inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
+inline constexpr char kLibraryDamaged[] =
+    "The image library file %s is damaged. The categories and images that could be read were "
+    "loaded.";
+inline constexpr char kLibraryKeptAs[] = "The damaged file is kept as %s.";
+inline constexpr char kLibraryNotKept[] =
+    "No copy of it could be made, so it will not be written over: %s";
 
 // The text with its %s replaced by the path, taken as it is (never as a format).
 inline std::string with_path(std::string_view text, std::string_view path) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "grelmcore/common/byte_order.h"
 
@@ -188,14 +189,19 @@ class Reader {
 
   std::span<const std::uint8_t> bytes_;
   std::size_t at_ = 0;
+
+ public:
+  bool at_end() const { return left() == 0; }
 };
 
-// Appends the images of one record to the category; false when the bytes end first.
-bool read_images(Reader& reader, CCategory& category) {
+// Appends the images of one record to the category; false when the bytes end first. A negative
+// count reads nothing and makes the bytes unsound.
+bool read_images(Reader& reader, CCategory& category, bool& sound) {
   const std::optional<std::int32_t> count = reader.integer();
   if (!count) {
     return false;
   }
+  sound = sound && *count >= 0;
   for (std::int32_t i = 0; i < *count; ++i) {
     std::optional<std::string> title = reader.text();
     std::optional<std::string> path = title ? reader.text() : std::nullopt;
@@ -219,39 +225,57 @@ std::vector<std::uint8_t> encode_library(const CImageLibrary& library) {
   return writer.take();
 }
 
-bool decode_library(std::span<const std::uint8_t> bytes, CImageLibrary& library) {
+bool decode_library(std::span<const std::uint8_t> bytes, CImageLibrary& library, bool* whole) {
   Reader reader(bytes);
+  bool sound = false;
   std::optional<std::string> default_name = reader.text();
-  if (!default_name) {
-    return false;
-  }
-  library.default_category().name = std::move(*default_name);
-  if (!read_images(reader, library.default_category())) {
-    return true;
-  }
-  const std::optional<std::int32_t> further = reader.integer();
-  for (std::int32_t i = 0; further && i < *further; ++i) {
-    std::optional<std::string> name = reader.text();
-    if (!name) {
-      break;
-    }
-    CCategory& category = library.append_category(std::move(*name));
-    if (!read_images(reader, category)) {
-      break;
+  if (default_name) {
+    library.default_category().name = std::move(*default_name);
+    sound = true;
+    const std::optional<std::int32_t> further =
+        read_images(reader, library.default_category(), sound) ? reader.integer() : std::nullopt;
+    sound = sound && further && *further >= 0;
+    for (std::int32_t i = 0; further && i < *further; ++i) {
+      std::optional<std::string> name = reader.text();
+      if (!name || !read_images(reader, library.append_category(std::move(*name)), sound)) {
+        sound = false;
+        break;
+      }
     }
   }
-  return true;
+  if (whole != nullptr) *whole = sound && reader.at_end();
+  return default_name.has_value();
 }
 
-bool load_library_file(const std::filesystem::path& file, CImageLibrary& library) {
+LibraryLoad load_library_file(const std::filesystem::path& file, CImageLibrary& library) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    return false;
+    return LibraryLoad::Missing;
   }
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>()};
-  decode_library(bytes, library);
-  return true;
+  bool whole = false;
+  decode_library(bytes, library, &whole);
+  return whole ? LibraryLoad::Loaded : LibraryLoad::Damaged;
+}
+
+std::optional<std::filesystem::path> keep_damaged_library(const std::filesystem::path& file,
+                                                          std::string& reason) {
+  constexpr int kNames = 100;
+  for (int n = 1; n <= kNames; ++n) {
+    std::filesystem::path copy = file;
+    copy += n == 1 ? ".bad" : ".bad." + std::to_string(n);
+    std::error_code error;
+    if (std::filesystem::copy_file(file, copy, std::filesystem::copy_options::none, error)) {
+      return copy;
+    }
+    if (error != std::errc::file_exists) {
+      reason = error.message();
+      return std::nullopt;
+    }
+  }
+  reason = "every name for a copy is taken";
+  return std::nullopt;
 }
 
 bool save_library_file(const std::filesystem::path& file, const CImageLibrary& library) {

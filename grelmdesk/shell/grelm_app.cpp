@@ -51,7 +51,9 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
   settings = load_profile_settings(std::filesystem::current_path().string());
   const grelm::platform::HostStartResult host = environment_.drives.start_host_on_need();
   drive_count = static_cast<int>(environment_.drives.virtual_letters().size());
-  load_library_file(environment_.library_file, library);
+  if (load_library_file(environment_.library_file, library) == LibraryLoad::Damaged) {
+    library_savable_ = keep_damaged_library_file();
+  }
   if (drive_count == 0 && host.state == grelm::platform::HostStart::Failed) {
     environment_.prompts.message(host_not_running_text(host.cause), MessageKind::Error);
     return Start::HostNotRunning;
@@ -74,6 +76,17 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
                    [this] { after_splash(); });
   splash_->start();
   return Start::Running;
+}
+
+bool CGrelmApp::keep_damaged_library_file() {
+  const std::string file = environment_.library_file.string();
+  std::string reason;
+  const auto copy = keep_damaged_library(environment_.library_file, reason);
+  const std::string text =
+      with_path(kLibraryDamaged, file) + " " +
+      (copy ? with_path(kLibraryKeptAs, copy->string()) : with_path(kLibraryNotKept, reason));
+  environment_.prompts.message(text, MessageKind::Error);
+  return copy.has_value();
 }
 
 void CGrelmApp::after_splash() {
@@ -103,7 +116,9 @@ void CGrelmApp::shutdown() {
   }
   shut_down_ = true;
   save_profile_settings(settings);
-  save_library_file(environment_.library_file, library);
+  if (library_savable_) {
+    save_library_file(environment_.library_file, library);
+  }
   library.clear();
   channel_.reset();
   if (single_instance_) {

@@ -61,6 +61,8 @@ class CGrelmApp {
  private:
   void after_splash();
   void take_handed_file(const std::string& path);
+  // Keeps a copy of a damaged library file and tells the user; whether the file may be saved over.
+  bool keep_damaged_library_file();
 
   AppEnvironment environment_;
   std::optional<grelm::platform::NamedEvent> single_instance_;
@@ -68,6 +70,7 @@ class CGrelmApp {
   std::unique_ptr<CSplashWnd> splash_;
   std::unique_ptr<InstanceChannel> channel_;
   bool shut_down_ = false;
+  bool library_savable_ = true;
 };
 
 }  // namespace grelmdesk

@@ -2,7 +2,7 @@
 _grelm() {
   local cur=${COMP_WORDS[COMP_CWORD]}
   local commands="info check pack unpack mkiso install uninstall need drives insert eject attach
-    detach cdroms toc mirror rip help"
+    detach cdroms toc mirror rip registry help"
   if [ "$COMP_CWORD" -eq 1 ]; then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
     return
@@ -18,6 +18,10 @@ _grelm() {
     rip) options="--tracks --bitrate --mode --version --playlist --threads" ;;
     help)
       mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
+      return
+      ;;
+    registry)
+      mapfile -t COMPREPLY < <(compgen -W "check reset" -- "$cur")
       return
       ;;
   esac

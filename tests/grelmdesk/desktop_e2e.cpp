@@ -89,7 +89,7 @@ TEST(DesktopEndToEnd, AddInsertEjectQuit) {
   frame.actions().action(kExit)->trigger();
 
   CImageLibrary saved;
-  ASSERT_TRUE(load_library_file(library_file, saved));
+  ASSERT_EQ(load_library_file(library_file, saved), LibraryLoad::Loaded);
   EXPECT_EQ(saved.image_path("Default category", 0), image);
   EXPECT_EQ(saved.image_title("Default category", 0), "EndToEnd");
   const auto key =

@@ -192,7 +192,7 @@ TEST_F(ImageCommandsTest, DeleteAfterRenamingTheShownCategoryRemovesItsRecord) {
   EXPECT_EQ(list().row_count(), 0);
   frame().close();
   CImageLibrary saved;
-  ASSERT_TRUE(load_library_file(folder() / "category.inf", saved));
+  ASSERT_EQ(load_library_file(folder() / "category.inf", saved), LibraryLoad::Loaded);
   ASSERT_NE(saved.find_category("Play"), nullptr);
   EXPECT_EQ(saved.image_count("Play"), 0);
   EXPECT_EQ(saved.find_category("Games"), nullptr);

@@ -141,13 +141,46 @@ TEST(LibraryFile, DamagedFilesLoadWhatTheyCan) {
   };
   for (const Case& c : cases) {
     CImageLibrary library;
-    decode_library(c.bytes, library);
+    bool sound = true;
+    decode_library(c.bytes, library, &sound);
     EXPECT_EQ(library.category_count(), c.categories) << c.what;
     EXPECT_EQ(library.image_count(*library.category_name(0)), c.default_images) << c.what;
+    EXPECT_FALSE(sound) << c.what;
   }
   CImageLibrary library;
-  ASSERT_TRUE(decode_library(whole, library));
+  bool sound = false;
+  ASSERT_TRUE(decode_library(whole, library, &sound));
   EXPECT_EQ(library.image_title("Games", 0), "G");
+  EXPECT_TRUE(sound);
+}
+
+// A flipped byte makes a library that still decodes in part, never a whole one.
+TEST(LibraryFile, AnyFlippedCountOrLengthByteMakesTheFileUnsound) {
+  const Bytes whole = join({text_bytes("Default category"), le32(1), text_bytes("T"),
+                            text_bytes("/t.gmd"), le32(2), text_bytes("Games"), le32(1),
+                            text_bytes("G"), text_bytes("/g.gmd"), text_bytes("Music"), le32(0)});
+  // The length and count bytes: default name, its image count, title and path lengths, the
+  // further count, then the same for each further record.
+  const std::size_t positions[] = {0, 17, 21, 23, 30, 34, 44, 46, 53};
+  for (const std::size_t at : positions) {
+    Bytes damaged = whole;
+    damaged[at] ^= 0x04;
+    CImageLibrary library;
+    bool sound = true;
+    decode_library(damaged, library, &sound);
+    EXPECT_FALSE(sound) << "byte " << at;
+  }
+}
+
+TEST(LibraryFile, LoadTellsADamagedFileFromAMissingOne) {
+  grelm::platform::testing::TempFolder temp;
+  const std::filesystem::path file = temp.path() / "category.inf";
+  CImageLibrary library;
+  EXPECT_EQ(load_library_file(file, library), LibraryLoad::Missing);
+  const Bytes cut = join({text_bytes("Default category"), le32(3), text_bytes("T")});
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+  EXPECT_EQ(load_library_file(file, library), LibraryLoad::Damaged);
 }
 
 TEST(LibraryFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
@@ -165,7 +198,7 @@ TEST(LibraryFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
             1);
 
   CImageLibrary loaded;
-  ASSERT_TRUE(load_library_file(file, loaded));
+  ASSERT_EQ(load_library_file(file, loaded), LibraryLoad::Loaded);
   EXPECT_EQ(loaded.category_name(1), "Games");
 }
 
@@ -174,7 +207,7 @@ TEST(LibraryFile, FailedSaveKeepsTheOldFile) {
   const std::filesystem::path file = temp.path() / "missing-folder" / "category.inf";
   EXPECT_FALSE(save_library_file(file, CImageLibrary()));
   CImageLibrary library;
-  EXPECT_FALSE(load_library_file(file, library));
+  EXPECT_EQ(load_library_file(file, library), LibraryLoad::Missing);
   EXPECT_EQ(library.category_count(), 1);
 }
 

@@ -110,6 +110,51 @@ TEST_F(ShellTest, TheHostIsStartedOnNeedBeforeTheDrivesAreCounted) {
   EXPECT_TRUE(prompts_.messages.empty());
 }
 
+std::vector<std::uint8_t> bytes_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One flipped byte in a category's image count: what can be read is loaded, the damaged file is
+// kept as category.inf.bad (an earlier copy stays), the user is told once, and the exit saves what
+// was loaded.
+TEST_F(ShellTest, ADamagedLibraryFileIsKeptAsBadAndReportedOnce) {
+  CImageLibrary stored;
+  for (const char* name : {"Games", "Music", "Work"}) {
+    stored.add_category(name);
+    stored.add_image(name, std::string(name) + " 1", std::string("/images/") + name + ".gmd");
+  }
+  std::vector<std::uint8_t> damaged = encode_library(stored);
+  // The image count of "Music": after the empty default record with the further count (25
+  // bytes), "Games" with its image, and "Music"'s name.
+  const std::size_t music_count = 25 + (6 + 4 + 8 + 18) + 6;
+  ASSERT_EQ(damaged[music_count], 1);
+  damaged[music_count] = 3;
+  const std::filesystem::path file = folder() / "category.inf";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()),
+             static_cast<std::streamsize>(damaged.size()));
+  std::ofstream(folder() / "category.inf.bad") << "an earlier copy";
+
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text,
+            "The image library file " + file.string() +
+                " is damaged. The categories and images that could be read were loaded. The "
+                "damaged file is kept as " +
+                file.string() + ".bad.2.");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(bytes_of(folder() / "category.inf.bad.2"), damaged);
+  EXPECT_EQ(bytes_of(folder() / "category.inf.bad"),
+            std::vector<std::uint8_t>(
+                {'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'c', 'o', 'p', 'y'}));
+  EXPECT_EQ(app().library.image_count("Games"), 1);
+  app().shutdown();
+  CImageLibrary saved;
+  EXPECT_EQ(load_library_file(file, saved), LibraryLoad::Loaded);
+  EXPECT_EQ(saved.image_count("Games"), 1);
+}
+
 TEST_F(ShellTest, SecondInstanceSaysSoAndDoesNothingElse) {
   const grelm::platform::NamedEvent first =
       grelm::platform::NamedEvent::create(kSingleInstanceEvent);

@@ -165,6 +165,21 @@ header=$(od -An -tx1 -N4 made/mono/3.mp3 | tr -d ' \n')
 [ $((0x${header:6:2} >> 6)) -eq 3 ] || fail "mono channel mode: $header"
 "$grelm" rip E mono --bitrate 100 2> /dev/null && fail "bit rate 100 accepted"
 
+# A rip onto a full file system (a 100 KiB tmpfs in a mount namespace of its own): the first
+# track fits, the second fails naming the cause and its partial file is removed.
+mkdir full
+unshare -rm sh -c '
+  mount -t tmpfs -o size=100k tmpfs full || exit 2
+  "$1" rip E full --playlist --bitrate 192 > /dev/null 2> full.err
+  echo "exit $?" > full.state
+  ls full > full.files' sh "$grelm" || fail "no tmpfs for the full disk rip"
+[ "$(cat full.state)" = "exit 1" ] || fail "a rip onto a full disk: $(cat full.state)"
+grep -q "ripping track 2 of E: to $work/full/2.mp3 failed: writing the MP3 file failed: No space left on device" full.err ||
+  fail "a rip onto a full disk said: $(cat full.err)"
+grep -q "$work/full/2.mp3 was removed" full.err || fail "the failed track's file: $(cat full.err)"
+[ "$(sort full.files | tr '\n' ' ')" = "1.mp3 Winamp.m3u " ] ||
+  [ "$(sort full.files | tr '\n' ' ')" = "1.mp3 " ] || fail "left on the full disk: $(cat full.files)"
+
 # A two-track disc is mirrored as a new ISO 9660 image of the files that the I/O supervisor
 # host's mount of the emulated drive shows.
 mkdir -p vtree/MPEGAV

@@ -1,8 +1,10 @@
 // grelm rip LETTER OUTDIR: encodes the tracks of the audio disc in a CD-ROM drive to MP3 files
 // named by track number ("1.mp3", "2.mp3", ...) and, with --playlist, lists them in
-// "Winamp.m3u". Ripping stops at the first track that fails; the playlist keeps the tracks
-// done before it.
+// "Winamp.m3u". Ripping stops at the first track that fails, names the cause and removes that
+// track's file; the playlist keeps the tracks done before it (a playlist that cannot be written
+// whole is removed).
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,11 +12,13 @@
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/ripper/ripper.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/disc_toc.h"
 #include "tools/grelm/drive_args.h"
+#include "tools/grelm/files.h"
 #include "tools/grelm/progress.h"
 
 namespace grelm::cli {
@@ -121,10 +125,13 @@ int run_rip(std::span<char* const> words) {
     const std::string label =
         "track " + std::to_string(p + 1) + " of " + std::to_string(positions.size());
     ProgressBar bar(label.c_str());
-    if (gm_ripper_drive(letter, track.start, track.length, path.c_str(), bar.callback(),
-                        &settings) == 0) {
+    std::string reason;
+    if (!ripper::rip_letter(
+            letter, {track.start, track.length, path.c_str(), bar.callback(), &settings}, reason)) {
       bar.end_line();
-      print_error("ripping track %d of %c: to %s failed", k + 1, letter, path.c_str());
+      print_error("ripping track %d of %c: to %s failed: %s", k + 1, letter, path.c_str(),
+                  reason.c_str());
+      remove_incomplete(path.c_str());
       status = kExitFailure;
       break;
     }
@@ -136,9 +143,15 @@ int run_rip(std::span<char* const> words) {
                    ("Track " + std::to_string(k + 1)).c_str(), path.c_str());
     }
   }
-  if (playlist != nullptr && std::fclose(playlist) != 0) {
-    print_error("writing %s failed", (folder / kPlaylistName).c_str());
-    status = kExitFailure;
+  if (playlist != nullptr) {
+    const bool written = std::ferror(playlist) == 0;
+    errno = 0;
+    if (std::fclose(playlist) != 0 || !written) {
+      print_error("writing %s failed: %s", (folder / kPlaylistName).c_str(),
+                  errno_text("write error"));
+      remove_incomplete((folder / kPlaylistName).c_str());
+      status = kExitFailure;
+    }
   }
   return status;
 }

@@ -12,6 +12,7 @@ struct Command {
   int (*run)(std::span<char* const> words);
   std::string_view synopsis;  // operands and options after "grelm name"
   std::string_view usage;     // lines of "  name OPERANDS  what it does", then its options
+  bool uses_registry;         // reads or writes the machine hive (drive letters, driver settings)
 };
 
 std::span<const Command> commands();

@@ -23,5 +23,10 @@ int run_cdroms(std::span<char* const> words);
 int run_toc(std::span<char* const> words);
 int run_mirror(std::span<char* const> words);
 int run_rip(std::span<char* const> words);
+int run_registry(std::span<char* const> words);
+
+// Whether the machine's registry hive can be used by the commands that need it; prints why not
+// and what to do.
+bool machine_hive_usable();
 
 }  // namespace grelm::cli

@@ -6,11 +6,13 @@
 
 #include "tools/grelm/args.h"
 #include "tools/grelm/command_table.h"
+#include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
 
 namespace {
 
 using grelm::cli::Command;
+using grelm::cli::kExitFailure;
 using grelm::cli::kExitOk;
 using grelm::cli::kExitUsage;
 
@@ -26,7 +28,10 @@ void print_usage(std::FILE* stream) {
   for (const Command& command : grelm::cli::commands()) {
     std::fputs(command.usage.data(), stream);
   }
-  std::fputs("\nPasswords are never taken from the command line.\n", stream);
+  std::fputs(
+      "\nCommands that use the drive table refuse to run while SYSTEM.reg is damaged.\n"
+      "Passwords are never taken from the command line.\n",
+      stream);
 }
 
 void print_command_usage(const Command& command) {
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (command == nullptr) return unknown_command(name);
+  if (command->uses_registry && !grelm::cli::machine_hive_usable()) return kExitFailure;
   try {
     return command->run(words.subspan(1));
   } catch (const grelm::cli::UsageError& error) {

@@ -41,6 +41,18 @@ TEST_F(AspiTransport, IsBoundAndReadsTheDisc) {
   EXPECT_EQ(transfer_buffer().data[3 * 2352 + 9], disc_byte(41, 9));
 }
 
+TEST_F(AspiTransport, AFailedReadLeavesThePreviousFramesInPlace) {
+  DriveDescriptor drive{};
+  drive.target = 'E' - 'A';
+  const int handle = open_drive(target_of(drive));
+  ASSERT_TRUE(read_frames(handle, 60, 4));
+  // Frames 66 to 73 run past the disc's 70 frames: the module fails the whole read.
+  EXPECT_FALSE(read_frames(handle, 66, 8));
+  EXPECT_EQ(CdLayer::instance().failed_status(), aspi::status::kError);
+  EXPECT_EQ(transfer_buffer().data[9], disc_byte(60, 9));
+  EXPECT_EQ(transfer_buffer().data[3 * 2352 + 9], disc_byte(63, 9));
+}
+
 TEST_F(AspiTransport, APendingRequestKeepsItsOwnBuffersAfterTheWait) {
   DriveDescriptor drive{};
   drive.target = 'E' - 'A';

@@ -1,0 +1,26 @@
+// Ripping a range of audio frames to one MP3 file: gm_ripper and gm_ripper_drive (grelmcore.h)
+// are these with the reason left out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "grelmcore/grelmcore.h"
+
+namespace grelm::ripper {
+
+struct RipRequest {
+  std::uint32_t start = 0;  // LBA of the first frame
+  std::uint32_t count = 0;  // frames
+  const char* path = nullptr;
+  GmProgressProc progress = nullptr;
+  const EncoderSettings* settings = nullptr;
+};
+
+// True when the range was encoded and written completely; otherwise `reason` tells why
+// ("stopped" when the progress callback stopped it). The MP3 file stays as far as it was written.
+bool rip(const DriveDescriptor& drive, const RipRequest& request, std::string& reason);
+// The same for the drive of a letter.
+bool rip_letter(std::int32_t letter, const RipRequest& request, std::string& reason);
+
+}  // namespace grelm::ripper
