@@ -11,9 +11,9 @@ _grelm() {
   local options=""
   case $command in
     check | unpack) options="--password" ;;
-    pack) options="--title --maker --password --compress --type --threads" ;;
-    mirror) options="--title --maker --password --compress --threads" ;;
-    mkiso) options="--title --maker --password --compress --volume --threads" ;;
+    pack) options="--title --maker --password --compress --type --threads --checksums" ;;
+    mirror) options="--title --maker --password --compress --threads --checksums" ;;
+    mkiso) options="--title --maker --password --compress --volume --threads --checksums --keep-links --unix-modes --unique-joliet" ;;
     insert) options="--password --open" ;;
     rip) options="--tracks --bitrate --mode --version --playlist --threads" ;;
     help)

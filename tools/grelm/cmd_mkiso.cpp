@@ -11,6 +11,7 @@
 
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
 #include "tools/grelm/args.h"
+#include "tools/grelm/checksums_option.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/files.h"
@@ -22,9 +23,9 @@ namespace grelm::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"title", true},       {"maker", true},          {"password", false},
-    {"volume", true},      {"compress", false},      {"keep-links", false},
-    {"unix-modes", false}, {"unique-joliet", false}, kThreadsOption};
+    {"title", true},     {"maker", true},       {"password", false},   {"volume", true},
+    {"compress", false}, {"keep-links", false}, {"unix-modes", false}, {"unique-joliet", false},
+    kThreadsOption,      kChecksumsOption};
 
 bool source_exists(const char* source) {
   std::error_code error;
@@ -38,6 +39,7 @@ bool source_exists(const char* source) {
 int run_mkiso(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
   use_writer_threads(args);
+  use_writer_checksums(args);
   const char* source = args.operand(0);
   const char* image_path = args.operand(1);
   if (!source_exists(source)) return kExitFailure;

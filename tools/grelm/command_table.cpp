@@ -14,12 +14,13 @@ constexpr Command kCommands[] = {
      "                          compression and, for audio images, the table of contents\n",
      false},
     {"check", run_check, "IMAGE [--password]",
-     "  check IMAGE             check the header and that every block can be read\n"
+     "  check IMAGE             check the header and that every block can be read, and with a\n"
+     "                          checksum trailer that every block holds the data written\n"
      "      --password          also check a password (asked for, or read from standard input)\n",
      false},
     {"pack", run_pack,
      "SOURCE IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--type data|video]\n"
-     "       [--threads N]\n"
+     "       [--threads N] [--checksums]\n"
      "       grelm pack DISC.cue IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
      "  pack SOURCE IMAGE       make an image of SOURCE, a file of 2,048-byte sectors\n"
      "      --title TEXT        image title (16 bytes at most are kept; default \"No title\")\n"
@@ -28,6 +29,7 @@ constexpr Command kCommands[] = {
      "      --compress          compress the blocks\n"
      "      --type data|video   image type (default data)\n"
      "      --threads N         compress on N threads (default GRELM_THREADS, or one per core)\n"
+     "      --checksums         add a checksum trailer that grelm check verifies\n"
      "  pack DISC.cue IMAGE     make an audio image of a CUE/BIN audio disc\n",
      false},
     {"unpack", run_unpack, "IMAGE OUTPUT [--password]",
@@ -37,10 +39,11 @@ constexpr Command kCommands[] = {
      false},
     {"mkiso", run_mkiso,
      "FOLDER IMAGE [--title TEXT] [--maker TEXT] [--password] [--volume TEXT] [--compress]\n"
-     "       [--threads N] [--keep-links] [--unix-modes] [--unique-joliet]",
+     "       [--threads N] [--checksums] [--keep-links] [--unix-modes] [--unique-joliet]",
      "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
      "                          Ridge and Joliet names\n"
-     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n"
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N, --checksums\n"
+     "                          as for pack\n"
      "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
      "                          image)\n"
      "      --keep-links        record symbolic links as links instead of what they point to\n"
@@ -77,9 +80,11 @@ constexpr Command kCommands[] = {
     {"toc", run_toc, "LETTER",
      "  toc LETTER              show the table of contents of the disc in a CD-ROM drive\n", true},
     {"mirror", run_mirror,
-     "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--threads N]",
+     "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--threads N]\n"
+     "       [--checksums]",
      "  mirror LETTER IMAGE     copy the disc in a CD-ROM drive into an image\n"
-     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n",
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N, --checksums\n"
+     "                          as for pack\n",
      true},
     {"rip", run_rip,
      "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
