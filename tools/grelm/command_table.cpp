@@ -88,7 +88,7 @@ constexpr Command kCommands[] = {
      true},
     {"rip", run_rip,
      "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
-     "       [--threads N]",
+     "       [--threads N] [--tags] [--name TEMPLATE]",
      "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
      "                          (FOLDER is created when it does not exist)\n"
      "      --tracks 1,3        only these tracks (default all)\n"
@@ -96,7 +96,12 @@ constexpr Command kCommands[] = {
      "      --mode MODE         stereo, joint, ms or mono (default joint)\n"
      "      --version 1|2       MPEG I or MPEG II (default 1)\n"
      "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
-     "      --threads N         encode up to N tracks at once (default as for pack)\n",
+     "      --threads N         encode up to N tracks at once (default as for pack)\n"
+     "      --tags              write ID3v2.4 tags: track number and count, and the title,\n"
+     "                          artist and album the disc's CUE sheet gives\n"
+     "      --name TEMPLATE     name the files from TEMPLATE: %n the track number (01, 02, ...),\n"
+     "                          %t its title; with --tags or --name the playlist lists titles\n"
+     "                          and names the files relative to FOLDER\n",
      true},
     {"registry", run_registry, "check | reset",
      "  registry check          tell whether the registry hives (SYSTEM.reg, USER.reg) are sound\n"
