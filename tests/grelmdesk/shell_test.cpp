@@ -339,7 +339,8 @@ TEST_F(ShellTest, LetterItemsFollowTheEnablingRules) {
   EXPECT_FALSE(frame.actions().action(eject_command('E'))->isEnabled());
   EXPECT_TRUE(frame.actions().action(eject_command('G'))->isEnabled());
   EXPECT_FALSE(frame.actions().action(kDeleteCategory)->isEnabled());  // the default category
-  EXPECT_FALSE(frame.actions().action(kMirrorDisc)->isEnabled());
+  EXPECT_TRUE(frame.actions().action(kMirrorDisc)->isEnabled());
+  EXPECT_TRUE(frame.actions().action(kRipper)->isEnabled());
   EXPECT_FALSE(frame.actions().action(kMusicPlayer)->isEnabled());
   EXPECT_TRUE(frame.actions().action(kDetails)->isChecked());
 }
