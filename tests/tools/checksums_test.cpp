@@ -143,11 +143,15 @@ TEST_F(CliTest, MkisoWithChecksumsHoldsTheSameFileSystem) {
   EXPECT_EQ(field(check.out, "Checksums"), "valid");
   ASSERT_EQ(run_grelm({"unpack", path("plain.gmd"), path("plain.iso")}).exit_code, 0);
   ASSERT_EQ(run_grelm({"unpack", path("summed.gmd"), path("summed.iso")}).exit_code, 0);
-  // The volume descriptors carry the build's time: compare what stands behind them.
+  // The directories carry the build's time and the files' access times; the file's data, the
+  // last 70 sectors of the file system, must be the same, and so must the length.
   const Bytes plain = read_file("plain.iso");
   const Bytes summed = read_file("summed.iso");
+  const Bytes data = read_file("folder/data.bin");
   ASSERT_EQ(plain.size(), summed.size());
-  EXPECT_TRUE(std::equal(plain.begin() + 20 * 2048, plain.end(), summed.begin() + 20 * 2048));
+  ASSERT_GT(plain.size(), data.size());
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), plain.end() - data.size()));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), summed.end() - data.size()));
 }
 
 }  // namespace
