@@ -6,6 +6,10 @@
 
 namespace grelm::drives {
 
+bool NtDriver::reachable() const {
+  return platform::device_request(kNtDeviceName, kRequestOpenCheck, {}, {}).has_value();
+}
+
 std::optional<bool> NtDriver::claims(platform::DriveLetter letter) const {
   NtIsVirtualBuffer buffer = nt_is_virtual_buffer(letter);
   if (!platform::device_request(kNtDeviceName, kNtRequestIsVirtual, buffer, buffer)) {
@@ -14,10 +18,10 @@ std::optional<bool> NtDriver::claims(platform::DriveLetter letter) const {
   return nt_answers_virtual(buffer);
 }
 
-bool NtDriver::insert(platform::DriveLetter letter, std::string_view path) const {
+InsertAnswer NtDriver::insert(platform::DriveLetter letter, std::string_view path) const {
   std::optional<NtInsertBuffer> buffer = nt_insert_buffer(letter, path);
-  return buffer &&
-         platform::device_request(kNtDeviceName, kNtRequestInsert, *buffer, *buffer).has_value();
+  if (!buffer) return InsertAnswer::PathTooLong;
+  return insert_answer(platform::device_request(kNtDeviceName, kNtRequestInsert, *buffer, *buffer));
 }
 
 bool NtDriver::eject(platform::DriveLetter letter) const {
