@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info man-db systemd librsvg2-bin
   liblzo2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -12,7 +13,10 @@ packages=(
   libfuse3-dev fuse3
   genisoimage xorriso libarchive-tools time bc
   qt6-base-dev libasound2-dev xvfb xauth xdotool x11-apps
+  openbox qt6ct pulseaudio libasound2-plugins
   libmp3lame-dev sox mpg123 libcdio-utils lame
+  # benchmark peers and the player benchmark's sound server
+  squashfs-tools squashfuse zstd pulseaudio
 )
 
 missing=()

@@ -6,10 +6,6 @@
 
 namespace grelm::drives {
 
-bool NtDriver::reachable() const {
-  return platform::device_request(kNtDeviceName, kRequestOpenCheck, {}, {}).has_value();
-}
-
 std::optional<bool> NtDriver::claims(platform::DriveLetter letter) const {
   NtIsVirtualBuffer buffer = nt_is_virtual_buffer(letter);
   if (!platform::device_request(kNtDeviceName, kNtRequestIsVirtual, buffer, buffer)) {

@@ -8,7 +8,6 @@ namespace grelm::drives {
 
 class NtDriver final : public VirtualDriveDriver {
  public:
-  bool reachable() const override;
   std::optional<bool> claims(platform::DriveLetter letter) const override;
   InsertAnswer insert(platform::DriveLetter letter, std::string_view path) const override;
   bool eject(platform::DriveLetter letter) const override;

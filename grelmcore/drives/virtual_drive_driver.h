@@ -23,8 +23,6 @@ class VirtualDriveDriver {
  public:
   virtual ~VirtualDriveDriver() = default;
 
-  // Whether the driver's device can be opened: whether the host that serves it runs.
-  virtual bool reachable() const = 0;
   // Whether the letter is one of the driver's drives; nothing when the driver cannot be opened.
   virtual std::optional<bool> claims(platform::DriveLetter letter) const = 0;
   virtual InsertAnswer insert(platform::DriveLetter letter, std::string_view path) const = 0;

@@ -15,10 +15,6 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 }  // namespace
 
-bool Win9xDriver::reachable() const {
-  return platform::device_request(kWin9xDeviceName, kRequestOpenCheck, {}, {}).has_value();
-}
-
 std::optional<bool> Win9xDriver::claims(platform::DriveLetter letter) const {
   IdentifyBuffer buffer = identify_buffer(letter);
   if (!platform::device_request(kWin9xDeviceName, kRequestIdentify, buffer, buffer)) {

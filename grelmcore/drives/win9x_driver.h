@@ -8,7 +8,6 @@ namespace grelm::drives {
 class Win9xDriver final : public VirtualDriveDriver {
  public:
   // Identify (104): the vendor text "Tessal  " marks the driver's own drives.
-  bool reachable() const override;
   std::optional<bool> claims(platform::DriveLetter letter) const override;
   // Insert (101): the path without its zero as input; the driver reads the letter from the
   // output buffer.

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,6 +31,8 @@ class FakeDrives final : public VirtualDrives {
   std::vector<char> ejected;
   std::vector<int> needed;
   int type_queries = 0;
+  grelm::platform::HostStartResult host{grelm::platform::HostStart::Running, {}};
+  int host_starts = 0;
 
   bool is_virtual(char letter) override {
     ++type_queries;
@@ -42,6 +45,10 @@ class FakeDrives final : public VirtualDrives {
   void eject(char letter) override { ejected.push_back(letter); }
   int maximum() override { return maximum_letters; }
   void need(int count) override { needed.push_back(count); }
+  grelm::platform::HostStartResult start_host_on_need() override {
+    ++host_starts;
+    return host;
+  }
 };
 
 struct ShownMessage {
@@ -60,6 +67,8 @@ class ScriptedPrompts final : public Prompts {
   std::deque<std::optional<std::string>> folder_answers;
 
   std::vector<ShownMessage> messages;
+  // Called as each message box is shown.
+  std::function<void()> on_message;
   std::vector<std::string> password_presets;
   std::vector<std::string> password_images;  // the image each prompt named
 

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 #include "grelmdesk/commands/command_ids.h"
 #include "grelmdesk/commands/message_texts.h"
@@ -88,6 +92,28 @@ TEST_F(ShellTest, NoVirtualDriveEndsWithTheDamagedMessageAfterLoadingTheLibrary)
   EXPECT_EQ(app().main_frame(), nullptr);
 }
 
+// A host that cannot be started is named as the cause, with the command that starts it; the
+// damaged message stays for a driver that is missing or a host without drives.
+TEST_F(ShellTest, AHostThatCannotStartIsNamedWithTheCommandThatStartsIt) {
+  drives_.letters.clear();
+  drives_.host = {grelm::platform::HostStart::Failed, "grelm-ios: fuse: device not found"};
+  EXPECT_EQ(start(), CGrelmApp::Start::HostNotRunning);
+  EXPECT_EQ(drives_.host_starts, 1);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text,
+            "The virtual drives of Grelm CD 2002 are not available: their host grelm-ios is not "
+            "running (grelm-ios: fuse: device not found).\n\nStart it with \"grelm-ios &\", then "
+            "open Grelm CD 2002 again.");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(app().main_frame(), nullptr);
+}
+
+TEST_F(ShellTest, TheHostIsStartedOnNeedBeforeTheDrivesAreCounted) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  EXPECT_EQ(drives_.host_starts, 1);
+  EXPECT_TRUE(prompts_.messages.empty());
+}
+
 std::vector<std::uint8_t> bytes_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -144,6 +170,37 @@ TEST_F(ShellTest, SecondInstanceSaysSoAndDoesNothingElse) {
   EXPECT_EQ(drives_.type_queries, 0);
 }
 
+// A second start with a file hands the file to the running instance, which offers to add it;
+// without a file the second start says the program runs already.
+TEST_F(ShellTest, SecondInstanceHandsItsFileToTheRunningOne) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(app().main_frame(), &press);
+  ASSERT_FALSE(app().splash()->is_up());
+
+  testing::FakeDrives second_drives;
+  testing::ScriptedPrompts second_prompts;
+  CGrelmApp second(AppEnvironment{second_drives, second_prompts, folder() / "second.inf", nullptr,
+                                  PlayerFactory()});
+  const std::string image = (folder() / "disc.gmd").string();
+  prompts_.message_answers.push_back(false);
+  EXPECT_EQ(second.start({QStringLiteral("grelmdesk"), QString::fromStdString(image)}),
+            CGrelmApp::Start::HandedOver);
+  EXPECT_TRUE(second_prompts.messages.empty());
+  for (int i = 0; i < 100 && prompts_.messages.empty(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Add image file " + image + " to current category?");
+
+  CGrelmApp third(AppEnvironment{second_drives, second_prompts, folder() / "third.inf", nullptr,
+                                 PlayerFactory()});
+  EXPECT_EQ(third.start({QStringLiteral("grelmdesk")}), CGrelmApp::Start::AlreadyRunning);
+  ASSERT_EQ(second_prompts.messages.size(), 1u);
+  EXPECT_EQ(second_prompts.messages[0].text,
+            "Another instance of Grelm CD 2002 is already running!");
+}
+
 TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {
   ASSERT_EQ(start(), CGrelmApp::Start::Running);
   EXPECT_TRUE(prompts_.messages.empty());
@@ -151,8 +208,34 @@ TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {
   EXPECT_TRUE(app().splash()->is_up());
   EXPECT_FALSE(app().main_frame()->isVisible());
   EXPECT_EQ(app().main_frame()->windowTitle(), "Grelm CD 2002");
-  EXPECT_EQ(app().main_frame()->list_view()->column_widths(),
-            (std::array<int, 8>{138, 56, 56, 50, 62, 62, 62, 218}));
+  // First start: no column narrower than its stored default, and each shows its longest typical
+  // text whole in the desktop's font.
+  const std::array<int, 8> defaults{138, 56, 56, 50, 62, 62, 62, 218};
+  const char* longest[] = {
+      "Holiday photos 2002", "0.50 MB",  "Grelm CD 2002", "Video",
+      "2026-12-18",          "Compress", "Password",      "/home/user/Images/Holiday photos.gmd"};
+  const QFontMetrics cells(QApplication::font("QTreeView"));
+  const std::array<int, 8> widths = app().main_frame()->list_view()->column_widths();
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    EXPECT_GE(widths[i], defaults[i]) << i;
+    EXPECT_GT(widths[i], cells.horizontalAdvance(QString::fromLatin1(longest[i]))) << i;
+  }
+  // Its size when not maximized (or when a window manager refuses to maximize it) fits the
+  // screen and shows every column where the screen allows.
+  const QSize normal = app().main_frame()->size();
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  const int columns = std::accumulate(widths.begin(), widths.end(), 0);
+  EXPECT_LE(normal.width(), screen.width());
+  EXPECT_LE(normal.height(), screen.height());
+  EXPECT_GE(normal.width(), std::min(columns, screen.width() * 9 / 10));
+  EXPECT_GE(normal.height(), std::min(400, screen.height() * 9 / 10));
+  app().splash()->close_splash();
+  QCoreApplication::processEvents();
+  const auto* splitter = qobject_cast<QSplitter*>(app().main_frame()->centralWidget());
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_GT(
+      splitter->sizes().front(),
+      app().main_frame()->left_view()->fontMetrics().horizontalAdvance("Default category") + 16);
   EXPECT_EQ(app().main_frame()->list_view()->list_style(), kDetailsStyle);
   EXPECT_TRUE(app().link_font.underline());
 }
@@ -234,7 +317,8 @@ TEST_F(ShellTest, LetterItemsFollowTheEnablingRules) {
   EXPECT_FALSE(frame.actions().action(eject_command('E'))->isEnabled());
   EXPECT_TRUE(frame.actions().action(eject_command('G'))->isEnabled());
   EXPECT_FALSE(frame.actions().action(kDeleteCategory)->isEnabled());  // the default category
-  EXPECT_FALSE(frame.actions().action(kMirrorDisc)->isEnabled());
+  EXPECT_TRUE(frame.actions().action(kMirrorDisc)->isEnabled());
+  EXPECT_TRUE(frame.actions().action(kRipper)->isEnabled());
   EXPECT_FALSE(frame.actions().action(kMusicPlayer)->isEnabled());
   EXPECT_TRUE(frame.actions().action(kDetails)->isChecked());
 }
@@ -274,6 +358,7 @@ TEST_F(ShellTest, ClosingWritesTheLibraryAndTheSettings) {
   CMainFrame& frame = *app().main_frame();
   app().library.add_category("Games");
   frame.run_command(kSmallIcons);
+  const int title_width = frame.list_view()->column_widths()[0];
   frame.close();
   std::ifstream in(folder() / "category.inf", std::ios::binary);
   const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in),
@@ -285,7 +370,7 @@ TEST_F(ShellTest, ClosingWritesTheLibraryAndTheSettings) {
       grelm::platform::RegistryKey::open(grelm::platform::Hive::CurrentUser, kSettingsKey);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->query_dword("LastStyle"), 1u);
-  EXPECT_EQ(key->query_dword("LenTitle"), 138u);
+  EXPECT_EQ(key->query_dword("LenTitle"), static_cast<std::uint32_t>(title_width));
   // The event is let go: the next start is a first instance again.
   EXPECT_EQ(grelm::platform::NamedEvent::create(kSingleInstanceEvent).outcome(),
             grelm::platform::NamedEvent::Outcome::Created);

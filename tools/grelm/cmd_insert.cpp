@@ -15,6 +15,7 @@
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/drive_state.h"
 #include "tools/grelm/files.h"
+#include "tools/grelm/host_need.h"
 #include "tools/grelm/password.h"
 
 namespace grelm::cli {
@@ -39,18 +40,7 @@ bool image_admitted(const char* path, bool password_given) {
     print_error("%s is incomplete: it %s; it was not inserted", path, incomplete->c_str());
     return false;
   }
-  if (is_protected == 0) return true;
-  if (!password_given) {
-    print_error("%s is protected by a password; give --password to enter it", path);
-    return false;
-  }
-  const auto password = read_password(PasswordUse::Existing);
-  if (!password) return false;
-  if (gm_chkpwd(path, password->c_str()) == 0) {
-    print_error("wrong password for %s", path);
-    return false;
-  }
-  return true;
+  return is_protected == 0 || unlock_image(path, password_given);
 }
 
 // Says what came of an insert that did not end with the drive showing the image.
@@ -100,6 +90,7 @@ int run_insert(std::span<char* const> words) {
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* path = args.operand(1);
   if (!image_admitted(path, args.has("password"))) return kExitFailure;
+  if (!start_host_on_need()) return kExitFailure;
   const std::int32_t drive_class = gm_get_type(letter);
   if (drive_class != kVirtualDrive) {
     print_error("%s", not_a_virtual_drive(letter, drive_class).c_str());

@@ -3,13 +3,11 @@
 
 #include <optional>
 
-#include "grelmcore/drives/virtual_drive_driver.h"
 #include "platform/drive_letters.h"
+#include "platform/io_supervisor_host.h"
 #include "tools/grelm/drive_args.h"
 
 namespace grelm::cli {
-
-bool drive_host_running() { return drives::running_driver().reachable(); }
 
 bool published_as_virtual_drive(std::int32_t letter) {
   const std::optional<platform::DriveLetter> drive = platform::DriveLetter::from_code(letter);
@@ -21,7 +19,7 @@ bool published_as_virtual_drive(std::int32_t letter) {
 
 std::string not_a_virtual_drive(std::int32_t letter, std::int32_t drive_class) {
   const std::string drive = std::string(1, static_cast<char>(letter)) + ":";
-  if (drive_host_running()) {
+  if (platform::io_supervisor_running()) {
     return drive + " is not a virtual drive (it is " + drive_class_name(drive_class) + ")";
   }
   if (published_as_virtual_drive(letter)) {

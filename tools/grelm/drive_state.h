@@ -8,9 +8,6 @@
 
 namespace grelm::cli {
 
-// Whether grelm-ios, which serves the virtual drives' driver, answers.
-bool drive_host_running();
-
 // Whether the letter stands for a virtual drive in the drive-letter table (the host publishes
 // its drives there), whether or not its host runs.
 bool published_as_virtual_drive(std::int32_t letter);
