@@ -1,6 +1,6 @@
 // What the job dialogs show about drives, discs and target folders: the physical CD-ROM letters,
 // a disc's format and size texts and volume label, the free space of a folder's file system,
-// and the default paths and maker.
+// the default paths and maker, and the words for why a job failed.
 #ifndef GRELMDESK_JOBS_DISC_FACTS_H
 #define GRELMDESK_JOBS_DISC_FACTS_H
 
@@ -38,6 +38,10 @@ std::string joined_path(const std::string& folder, const std::string& name);
 std::string default_image_path(const std::string& default_folder);
 // The initial maker text: the user's full name, or the login name.
 std::string default_maker();
+
+// Why writing `output` (a file or, with `is_folder`, a folder) or reading the disc in `letter`
+// (0 for none) failed, as far as the system can tell afterwards: the library's calls do not say.
+std::string failure_reason(const std::string& output, bool is_folder, char letter);
 
 }  // namespace grelmdesk
 

@@ -1,10 +1,13 @@
 // The folder image job.
 #include "grelmdesk/jobs/folder_image_rules.h"
 
-#include <exception>
+#include <filesystem>
 
-#include "grelmcore/imaging/isobuilder/mkisofs.h"
+#include "grelmcore/grelmcore.h"
+#include "grelmdesk/jobs/disc_facts.h"
 #include "grelmdesk/jobs/job_texts.h"
+#include "platform/drive_letters.h"
+#include "platform/folder_containment.h"
 
 namespace grelmdesk {
 namespace {
@@ -31,26 +34,23 @@ void FolderImageRules::source_chosen(const std::string& folder) {
 
 std::function<bool()> FolderImageRules::job(const ImageJobOrder& order, std::string& reason) {
   return [order, source = source_folder, volume = volume_id, &reason] {
-    grelm::iso::FolderImageRequest request;
-    request.source = source.c_str();
-    request.image_path = order.image_path.c_str();
-    request.title = order.title.c_str();
-    request.maker = order.maker.c_str();
-    request.password = order.password.c_str();
-    request.volume_id = volume.c_str();
-    request.progress = &CurrentFolderImage::callback;
-    request.compress = order.compress ? 1 : 0;
-    try {
-      return grelm::iso::make_folder_image(request, reason);
-    } catch (const std::exception& error) {
-      reason = error.what();
-      return false;
+    if (gm_mkisofs(source.c_str(), order.image_path.c_str(), order.title.c_str(),
+                   order.maker.c_str(), order.password.c_str(), volume.c_str(),
+                   &CurrentFolderImage::callback, order.compress ? 1 : 0) != 0) {
+      return true;
     }
+    const std::optional<std::filesystem::path> drive_folder =
+        grelm::platform::resolve_drive_path(source);
+    std::error_code ignored;
+    reason = std::filesystem::exists(drive_folder.value_or(source), ignored)
+                 ? failure_reason(order.image_path, false, 0)
+                 : "cannot read " + source;
+    return false;
   };
 }
 
 std::optional<std::string> FolderImageRules::refusal(const ImageJobOrder& order) {
-  if (!grelm::iso::image_inside_source(source_folder.c_str(), order.image_path.c_str())) {
+  if (!grelm::platform::lies_inside_folder(source_folder, order.image_path)) {
     return std::nullopt;
   }
   return "The image file " + order.image_path + " would lie inside the folder " + source_folder +

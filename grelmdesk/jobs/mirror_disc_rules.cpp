@@ -1,7 +1,7 @@
 // The drive refresh and the mirror job.
 #include "grelmdesk/jobs/mirror_disc_rules.h"
 
-#include "grelmcore/imaging/mirror/mirror.h"
+#include "grelmcore/grelmcore.h"
 #include "grelmdesk/jobs/disc_facts.h"
 #include "grelmdesk/jobs/job_texts.h"
 
@@ -51,14 +51,13 @@ void MirrorDiscRules::refresh(bool take_label) {
 
 std::function<bool()> MirrorDiscRules::job(const ImageJobOrder& order, std::string& reason) {
   return [drive = letter(), order, &reason] {
-    grelm::mirror::MirrorRequest request;
-    request.image_path = order.image_path.c_str();
-    request.title = order.title.c_str();
-    request.maker = order.maker.c_str();
-    request.password = order.password.c_str();
-    request.progress = &CurrentMirror::callback;
-    request.compress = order.compress ? 1 : 0;
-    return grelm::mirror::mirror_letter(drive, request, reason);
+    if (gm_mirror_drive(drive, order.image_path.c_str(), order.title.c_str(), order.maker.c_str(),
+                        order.password.c_str(), &CurrentMirror::callback,
+                        order.compress ? 1 : 0) != 0) {
+      return true;
+    }
+    reason = failure_reason(order.image_path, false, drive);
+    return false;
   };
 }
 

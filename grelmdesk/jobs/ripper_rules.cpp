@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "grelmcore/ripper/ripper.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/jobs/disc_facts.h"
 #include "grelmdesk/jobs/job_texts.h"
@@ -149,13 +148,9 @@ bool RipperRules::rip(const Order& order) {
     });
     const Track& track = order.tracks[p];
     const std::string path = joined_path(order.folder, std::to_string(track.number) + ".mp3");
-    grelm::ripper::RipRequest request;
-    request.start = track.start;
-    request.count = track.length;
-    request.path = path.c_str();
-    request.progress = &CurrentRip::callback;
-    request.settings = &order.settings;
-    if (!grelm::ripper::rip_letter(order.letter, request, failure_)) {
+    if (gm_ripper_drive(order.letter, track.start, track.length, path.c_str(),
+                        &CurrentRip::callback, &order.settings) == 0) {
+      failure_ = failure_reason(path, false, order.letter);
       failed_track_ = track.number;
       failed_path_ = path;
       return false;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
+#include "platform/folder_containment.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -38,7 +39,7 @@ int run_mkiso(std::span<char* const> words) {
   const char* source = args.operand(0);
   const char* image_path = args.operand(1);
   if (!source_exists(source)) return kExitFailure;
-  if (iso::image_inside_source(source, image_path)) {
+  if (platform::lies_inside_folder(source, image_path)) {
     print_error("%s lies inside %s; put the image outside the folder", image_path, source);
     return kExitFailure;
   }

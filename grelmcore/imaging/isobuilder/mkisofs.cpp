@@ -1,34 +1,18 @@
 // gm_mkisofs: the image header, the builder and the stream writer joined up.
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 
 #include "grelmcore/image/writer.h"
 #include "grelmcore/imaging/isobuilder/build_iso.h"
-#include "platform/drive_letters.h"
 
 namespace grelm::iso {
 
 std::uint16_t image_type_for_volume(const char* volume_id) {
   const bool video = volume_id != nullptr && std::strcmp(volume_id, "Video CD") == 0;
   return static_cast<std::uint16_t>(video ? image::ImageType::Video : image::ImageType::Data);
-}
-
-bool image_inside_source(const char* source, const char* image_path) {
-  std::filesystem::path folder = source;
-  if (const auto resolved = platform::resolve_drive_path(source)) folder = *resolved;
-  std::error_code error;
-  const auto base = std::filesystem::weakly_canonical(folder, error);
-  const auto target = std::filesystem::weakly_canonical(image_path, error);
-  if (error || !std::filesystem::is_directory(base, error)) return false;
-  // A root folder's canonical form ends in an empty element that every path lacks.
-  const auto base_end = base.has_filename() ? base.end() : std::prev(base.end());
-  const auto [end, _] = std::mismatch(base.begin(), base_end, target.begin(), target.end());
-  return end == base_end;
 }
 
 bool make_folder_image(const FolderImageRequest& request, std::string& reason) {

@@ -23,10 +23,6 @@ struct FolderImageRequest {
 // The image type a volume identifier selects: video for exactly "Video CD", else data.
 std::uint16_t image_type_for_volume(const char* volume_id);
 
-// Whether the image file would lie inside the folder to be laid out (a drive path such as "C:\"
-// taken as its folder here), so that the build would read the image it writes.
-bool image_inside_source(const char* source, const char* image_path);
-
 // True when the image was built and written completely; otherwise `reason` tells why ("stopped"
 // when the progress callback stopped it). A stopped build leaves its partial image at the path,
 // with a valid header and the blocks written so far; a failed one leaves the path as it was.

@@ -206,7 +206,9 @@ TEST_F(MirrorDiscRulesTest, AFailedCopySaysWhyAndReturnsToReady) {
   EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
   EXPECT_EQ(prompts_.messages[0].text.rfind("Making " + missing + " failed: ", 0), 0u)
       << prompts_.messages[0].text;
-  EXPECT_NE(prompts_.messages[0].text.find("No such file or directory"), std::string::npos)
+  EXPECT_NE(prompts_.messages[0].text.find("the folder " + (folder() / "no-such-folder").string() +
+                                           " does not exist."),
+            std::string::npos)
       << prompts_.messages[0].text;
   EXPECT_EQ(rules.percent(), 100);
   EXPECT_EQ(rules.fields.title, "My title");
