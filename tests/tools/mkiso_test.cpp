@@ -16,8 +16,8 @@ TEST_F(CliTest, AFileThatCannotBeReadFailsMkisoNamingIt) {
   write_file("folder/readable.txt", sample_sectors(Content::Text, 3));
   write_file("folder/secret.bin", sample_sectors(Content::Mixed, 20));
   ASSERT_EQ(::chmod(path("folder/secret.bin").c_str(), 0), 0);
-  const RunResult result = run_grelm({"mkiso", path("folder"), path("disc.gmd")},
-                                     with_permission_bits_holding());
+  const RunResult result =
+      run_grelm({"mkiso", path("folder"), path("disc.gmd")}, with_permission_bits_holding());
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("cannot open " + path("folder/secret.bin") + ": Permission denied"),
             std::string::npos)

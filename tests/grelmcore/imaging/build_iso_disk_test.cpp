@@ -162,7 +162,7 @@ TEST_F(DiskTest, AFileThatGrowsAfterTheScanKeepsItsScannedLength) {
 struct ChangeCase {
   const char* name;
   std::function<void(const std::string& file)> change;
-  std::string reason;  // after the file's path
+  std::string reason;  // "@" stands for the file's path
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
@@ -178,29 +178,24 @@ TEST_P(UnreadableFileTest, FailsTheBuildNamingTheFileAndTheReason) {
   ASSERT_TRUE(iso::scan_source(tree, source));
   const IsoStream s = stream_after(tree, [&] { GetParam().change(file); });
   EXPECT_FALSE(s.built);
-  EXPECT_EQ(s.reason, GetParam().reason.starts_with(" ") ? file + GetParam().reason
-                                                          : GetParam().reason + file +
-                                                                ": " + GetParam().name);
+  std::string reason = GetParam().reason;
+  reason.replace(reason.find('@'), 1, file);
+  EXPECT_EQ(s.reason, reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, UnreadableFileTest,
-    ::testing::Values(
-        ChangeCase{"No such file or directory", [](const std::string& f) { fs::remove(f); },
-                   "cannot open "},
-        ChangeCase{"not a regular file",
-                   [](const std::string& f) {
-                     fs::remove(f);
-                     fs::create_directory(f);
-                   },
-                   "cannot open "},
-        ChangeCase{"Shrinks", [](const std::string& f) { fs::resize_file(f, 1000); },
-                   " ended after 1000 of its 5000 bytes while the image was made"}),
-    [](const ::testing::TestParamInfo<ChangeCase>& row) {
-      std::string name = row.param.name;
-      std::erase(name, ' ');
-      return name;
-    });
+    ::testing::Values(ChangeCase{"Vanishes", [](const std::string& f) { fs::remove(f); },
+                                 "cannot open @: No such file or directory"},
+                      ChangeCase{"BecomesAFolder",
+                                 [](const std::string& f) {
+                                   fs::remove(f);
+                                   fs::create_directory(f);
+                                 },
+                                 "cannot open @: not a regular file"},
+                      ChangeCase{"Shrinks", [](const std::string& f) { fs::resize_file(f, 1000); },
+                                 "@ ended after 1000 of its 5000 bytes while the image was made"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DiskTest, ANameWhosePathIsTooLongIsLeftOutAndTheRestStays) {
   std::string deep = source;
