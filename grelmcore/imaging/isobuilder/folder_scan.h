@@ -4,8 +4,8 @@
 //
 // Links are followed, or with the build's keep_links option kept as links. A directory already
 // being scanned on the current path (a link cycle), like one that cannot be listed, becomes an
-// empty file. Dangling links, FIFOs, sockets and files that cannot be opened for reading are left
-// out.
+// empty file. Dangling links, FIFOs and sockets are left out; a file that cannot be opened for
+// reading fails the scan, naming it.
 #pragma once
 
 #include <string>
