@@ -1,6 +1,8 @@
 // The control requests that the library sends to "\\.\GRELM98": insert, eject, query, identify
 // and the two sector reads. Buffers are read and written field by field, and never past the
-// lengths the caller gave.
+// lengths the caller gave. The sector reads report the bytes they delivered as the request's
+// returned byte count, and an insert that leaves the drive empty answers an error, so that no
+// caller takes a failed read or a refused image for a good one.
 #include <cstring>
 
 #include "GRELM98/driver.h"
@@ -16,6 +18,7 @@ using namespace grelm::drives;
 
 constexpr std::uint32_t kIorReadFlags = 0x509;
 constexpr std::uint32_t kMaxPath = 1024;
+constexpr std::uint32_t kDataSectorBytes = image::kDataSectorSize;
 
 const std::uint8_t* input_of(const DiocParams& p) {
   return static_cast<const std::uint8_t*>(p.in_buffer);
@@ -34,34 +37,37 @@ void complete_nothing(Iop*) {}
 }  // namespace
 
 std::uint32_t Driver::control_request(const DiocParams& params) {
-  if (params.bytes_returned != nullptr) *params.bytes_returned = 0;
+  std::uint32_t delivered = 0;
+  std::uint32_t answer = kAnswerDone;
   switch (params.io_control_code) {
     case kRequestOpenCheck:
-      return 0;
+      break;
     case kRequestVersion:
       if (has_output(params, 2)) grelm::store_le16(output_of(params), image::kVersion);
-      return 0;
+      break;
     case kRequestInsert:
-      insert_image(params);
-      return 0;
+      if (insert_image(params) == 0) answer = kAnswerImageRefused;
+      break;
     case kRequestEject:
       eject_image(params);
-      return 0;
+      break;
     case kRequestQuery:
       query_image(params);
-      return 0;
+      break;
     case kRequestIdentify:
       identify_drive(params);
-      return 0;
+      break;
     case kRequestReadSector:
-      read_any_sector(params);
-      return 0;
+      delivered = read_any_sector(params) != 0 ? kDataSectorBytes : 0;
+      break;
     case kRequestReadRaw:
-      read_raw_sectors(params);
-      return 0;
+      delivered = read_raw_sectors(params);
+      break;
     default:
-      return 1;
+      answer = kAnswerUnknownRequest;
   }
+  if (params.bytes_returned != nullptr) *params.bytes_returned = delivered;
+  return answer;
 }
 
 void Driver::report_media_change(DriveRecord& record) {
@@ -144,7 +150,7 @@ std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   const std::uint32_t letter = grelm::load_le32(in) & 0xFF;
   const std::uint32_t sector = grelm::load_le32(in + 4);
   const std::uint32_t count = grelm::load_le32(in + 8);
-  if (letter < 'A' || letter > 'Z') return 0;
+  if (letter < 'A' || letter > 'Z' || !has_output(params, kDataSectorBytes)) return 0;
   Dcb* dcb = dcb_of_drive_index(letter - 'A');
   if (dcb == nullptr) return 0;
 
@@ -167,7 +173,8 @@ std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   ior.start_addr[0] = sector;
   ior.start_addr[1] = 0;
   ior.xfer_count = 1;
-  ior.buffer_ptr = sector_buffer_;
+  // Straight into the caller's output: reads of different drives run at the same time.
+  ior.buffer_ptr = params.out_buffer;
   ior.sgd_lin_phys = nullptr;
   ior.vol_designtr = dcb->unit_on_ctl;
   ior.req_vol_handle = dcb->vrp;
@@ -175,9 +182,6 @@ std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   ilb_.internal_request(iop);
 
   const bool read = ior.status == IORS_SUCCESS;
-  if (read && has_output(params, sizeof(sector_buffer_))) {
-    std::memcpy(output_of(params), sector_buffer_, sizeof(sector_buffer_));
-  }
   IspDeallocMem release{};
   release.header.func = ISP_DEALLOC_MEM;
   release.memory = iop;
@@ -197,17 +201,17 @@ std::uint32_t Driver::read_raw_sectors(const DiocParams& params) {
   }
   const std::uint32_t first = grelm::load_le32(in + 4);
   const std::uint32_t count = grelm::load_le32(in + 8);
-  // Never more sectors than the output buffer holds; a sector that cannot be read is silence.
+  // Never more sectors than the output buffer holds; the first that cannot be read ends the
+  // read, and the bytes delivered before it are the answer.
   const std::uint32_t room =
       params.out_buffer != nullptr ? params.out_size / image::kAudioSectorSize : 0;
   std::uint8_t* out = output_of(params);
+  std::uint32_t delivered = 0;
   for (std::uint32_t i = 0; i < count && i < room; ++i) {
-    std::uint8_t* target = out + std::size_t{i} * image::kAudioSectorSize;
-    if (images().read_raw_sector(drive, first + i, target) == 0) {
-      std::memset(target, 0, image::kAudioSectorSize);
-    }
+    if (images().read_raw_sector(drive, first + i, out + delivered) == 0) break;
+    delivered += image::kAudioSectorSize;
   }
-  return 1;
+  return delivered;
 }
 
 }  // namespace grelm98

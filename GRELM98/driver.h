@@ -52,13 +52,17 @@ class Driver {
   bool allocate_records();
   void shut_down();
 
-  // W32_DeviceIoControl: 0 for the codes the driver knows, 1 for the others.
+  // W32_DeviceIoControl: kAnswerDone, kAnswerImageRefused for an insert that left the drive
+  // empty, kAnswerUnknownRequest for codes outside the protocol. The bytes delivered by the
+  // sector reads go to the returned byte count.
   std::uint32_t control_request(const DiocParams& params);
   std::uint32_t insert_image(const DiocParams& params);
   std::uint32_t eject_image(const DiocParams& params);
   std::uint32_t query_image(const DiocParams& params);
   std::uint32_t identify_drive(const DiocParams& params);
+  // Block size × requested count when the sector is in the output, else 0.
   std::uint32_t read_any_sector(const DiocParams& params);
+  // The bytes delivered: whole raw sectors up to the first that cannot be read.
   std::uint32_t read_raw_sectors(const DiocParams& params);
   void eject_image_of(DriveRecord& drive);
   void report_media_change(DriveRecord& record);
@@ -84,7 +88,6 @@ class Driver {
   std::uint32_t drives_wanted_ = 1;
   std::uint32_t drives_configured_ = 0;
   DriveRecord* records_ = nullptr;
-  std::uint8_t sector_buffer_[2048] = {};  // request 105 reads through the supervisor into it
 };
 
 }  // namespace grelm98

@@ -21,6 +21,7 @@
 
 namespace {
 
+using grelm::platform::DeviceAnswer;
 using grelm::platform::DeviceServer;
 using grelm::platform::encode_request;
 using grelm::platform::encode_response;
@@ -53,17 +54,19 @@ void check_response_parser(std::span<const std::uint8_t> bytes) {
   const auto header = parse_response_header(bytes.first(kResponseHeaderSize),
                                             static_cast<std::uint32_t>(output.size()));
   if (!header) return;
-  const std::vector<std::uint8_t> encoded = encode_response(header->result, output);
+  require(header->answer.bytes_returned <= output.size());
+  const std::vector<std::uint8_t> encoded = encode_response(header->answer, output);
   require(std::equal(encoded.begin(), encoded.end(), bytes.begin(), bytes.end()));
 }
 
-// The handler sees exactly what the header announced, with a zero after the input.
-std::uint32_t checking_handler(std::uint32_t, std::span<const std::uint8_t> input,
-                               std::span<std::uint8_t> output) {
+// The handler sees exactly what the header announced, with a zero after the input; it claims
+// to return more bytes than the output holds, which the server must cap.
+DeviceAnswer checking_handler(std::uint32_t, std::span<const std::uint8_t> input,
+                              std::span<std::uint8_t> output) {
   require(input.size() <= kMaxDeviceBufferSize && output.size() <= kMaxDeviceBufferSize);
   require(input.data()[input.size()] == 0);
   for (std::uint8_t& byte : output) byte = static_cast<std::uint8_t>(~byte);
-  return static_cast<std::uint32_t>(input.size());
+  return {static_cast<std::uint32_t>(input.size()), static_cast<std::uint32_t>(output.size() + 1)};
 }
 
 struct LiveServer {
@@ -72,8 +75,9 @@ struct LiveServer {
   std::string socket_path;
 };
 
+// Never destroyed: its detached serving thread may still be answering when the process exits.
 LiveServer& live_server() {
-  static LiveServer live = [] {
+  static LiveServer& live = *new LiveServer([] {
     char folder[] = "/tmp/grelm-fuzz-device-XXXXXX";
     require(::mkdtemp(folder) != nullptr);
     ::setenv("GRELM_SYSROOT", folder, 1);
@@ -85,7 +89,7 @@ LiveServer& live_server() {
     started.thread = std::thread([server = started.server.get()] { server->serve(); });
     started.thread.detach();
     return started;
-  }();
+  }());
   return live;
 }
 

@@ -91,8 +91,8 @@ std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::u
   }
 }
 
-std::uint32_t ControlDevices::send(std::uint32_t code, std::span<const std::uint8_t> input,
-                                   std::span<std::uint8_t> output) {
+platform::DeviceAnswer ControlDevices::send(std::uint32_t code, std::span<const std::uint8_t> input,
+                                            std::span<std::uint8_t> output) {
   DiocParams params{};
   std::uint32_t returned = 0;
   params.io_control_code = code;
@@ -109,14 +109,14 @@ std::uint32_t ControlDevices::send(std::uint32_t code, std::span<const std::uint
     std::uint8_t eject[4];
     store_le32(eject, static_cast<std::uint8_t>(*letter));
     send(kRequestEject, eject, {});
-    return 0;
+    return {kAnswerImageRefused, 0};
   }
   const std::uint32_t result = supervisor_.device_io_control(driver_, params, letter);
   if ((code == kRequestInsert || code == kRequestEject) && letter) {
     note_image(*letter, code, input);
     if (media_changed_) media_changed_(*letter);
   }
-  return result;
+  return {result, returned};
 }
 
 void ControlDevices::note_image(char letter, std::uint32_t code,
@@ -141,42 +141,46 @@ void ControlDevices::note_image(char letter, std::uint32_t code,
   platform::note_inserted_image(*drive, image);
 }
 
-std::uint32_t ControlDevices::grelm98_request(std::uint32_t code,
-                                              std::span<const std::uint8_t> input,
-                                              std::span<std::uint8_t> output) {
+platform::DeviceAnswer ControlDevices::grelm98_request(std::uint32_t code,
+                                                       std::span<const std::uint8_t> input,
+                                                       std::span<std::uint8_t> output) {
   return send(code, input, output);
 }
 
-std::uint32_t ControlDevices::grelmcd_request(std::uint32_t code, std::span<std::uint8_t> buffer) {
+platform::DeviceAnswer ControlDevices::grelmcd_request(std::uint32_t code,
+                                                       std::span<std::uint8_t> buffer) {
   const auto letter = letter_at(buffer);
   switch (code) {
     case kNtRequestInsert: {
-      if (buffer.size() < kNtInsertBufferSize || !letter) return 0;
+      if (buffer.size() < kNtInsertBufferSize || !letter) return {kAnswerImageRefused, 0};
       const std::string path = nt_path(buffer);
       std::uint8_t letter_out[4];
       store_le32(letter_out, static_cast<std::uint8_t>(*letter));
-      return send(kRequestInsert,
-                  {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()}, letter_out);
+      // The answer says whether the drive took the image; the buffer is not written.
+      const platform::DeviceAnswer answer =
+          send(kRequestInsert, {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()},
+               letter_out);
+      return {answer.result, 0};
     }
     case kNtRequestEject:
-      return letter ? send(kRequestEject, buffer.first(4), {}) : 0;
+      return letter ? send(kRequestEject, buffer.first(4), {}) : platform::DeviceAnswer{};
     case kNtRequestIsVirtual: {
-      if (buffer.size() < 12) return 0;
+      if (buffer.size() < 12) return {};
       std::uint8_t identify[kIdentifyBufferSize] = {};
       std::memcpy(identify, buffer.data(), 4);
       send(kRequestIdentify, identify, identify);
       const bool is_virtual = letter && std::memcmp(&identify[4], kVirtualDriveVendor.data(),
                                                     kVirtualDriveVendor.size()) == 0;
       store_le32(&buffer[4], is_virtual ? 1 : 0);
-      return 0;
+      return {};
     }
     case kNtRequestQuery: {
-      if (buffer.size() < kQueryBufferSize) return 0;
+      if (buffer.size() < kQueryBufferSize) return {};
       const std::vector<std::uint8_t> input(buffer.begin(), buffer.begin() + kQueryBufferSize);
       return send(kRequestQuery, input, buffer.first(kQueryBufferSize));
     }
     default:
-      return 1;
+      return {kAnswerUnknownRequest, 0};
   }
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "ios/supervisor.h"
+#include "platform/device_protocol.h"
 
 namespace grelm::ios {
 
@@ -22,14 +23,14 @@ class ControlDevices {
       : supervisor_(supervisor), driver_(driver), media_changed_(std::move(media_changed)) {}
 
   // A request to "\\.\GRELM98": the driver's answer, with the output changed in place.
-  std::uint32_t grelm98_request(std::uint32_t code, std::span<const std::uint8_t> input,
-                                std::span<std::uint8_t> output);
+  platform::DeviceAnswer grelm98_request(std::uint32_t code, std::span<const std::uint8_t> input,
+                                         std::span<std::uint8_t> output);
   // A request to "\\.\GRELMCD"; its buffer is the output, holding the caller's input bytes.
-  std::uint32_t grelmcd_request(std::uint32_t code, std::span<std::uint8_t> buffer);
+  platform::DeviceAnswer grelmcd_request(std::uint32_t code, std::span<std::uint8_t> buffer);
 
  private:
-  std::uint32_t send(std::uint32_t code, std::span<const std::uint8_t> input,
-                     std::span<std::uint8_t> output);
+  platform::DeviceAnswer send(std::uint32_t code, std::span<const std::uint8_t> input,
+                              std::span<std::uint8_t> output);
   // Notes in the letter table which image the drive holds after an insert or eject.
   void note_image(char letter, std::uint32_t code, std::span<const std::uint8_t> path);
 

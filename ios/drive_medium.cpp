@@ -126,8 +126,10 @@ bool DriveMedium::read_frames(std::uint32_t first, std::uint32_t count, std::uin
   store_le32(request, static_cast<std::uint8_t>(letter()));
   store_le32(request + 4, first);
   store_le32(request + 8, count);
-  control_->grelm98_request(kRequestReadRaw, request, {out, std::size_t{count} * cdfs::kFrameSize});
-  return true;
+  const std::size_t wanted = std::size_t{count} * cdfs::kFrameSize;
+  // The driver stops at the first frame it cannot read: anything short is a failed read.
+  return control_->grelm98_request(kRequestReadRaw, request, {out, wanted}).bytes_returned ==
+         wanted;
 }
 
 }  // namespace grelm::ios

@@ -39,7 +39,8 @@ class DriveMedium {
   std::uint64_t generation() const { return generation_; }
   const cdfs::CdVolume* volume() const { return volume_.get(); }
   const cdfs::AudioTracks* audio() const { return audio_ ? &*audio_ : nullptr; }
-  // Raw frames of the audio disc, through the driver's raw read.
+  // Raw frames of the audio disc, through the driver's raw read; false unless every frame was
+  // delivered.
   bool read_frames(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
 
  private:

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/device_folder.h"
-#include "platform/device_protocol.h"
 #include "platform/socket_io.h"
 #include "platform/unique_fd.h"
 
@@ -46,9 +45,9 @@ UniqueFd connect_to_device(std::string_view device_name) {
 
 }  // namespace
 
-std::optional<std::uint32_t> device_request(std::string_view device_name, std::uint32_t code,
-                                            std::span<const std::uint8_t> input,
-                                            std::span<std::uint8_t> output) {
+std::optional<DeviceAnswer> device_request(std::string_view device_name, std::uint32_t code,
+                                           std::span<const std::uint8_t> input,
+                                           std::span<std::uint8_t> output) {
   const std::optional<std::vector<std::uint8_t>> request = encode_request(code, input, output);
   if (!request) {
     return std::nullopt;
@@ -70,7 +69,7 @@ std::optional<std::uint32_t> device_request(std::string_view device_name, std::u
     return std::nullopt;
   }
   std::copy(answer.begin(), answer.end(), output.begin());
-  return header->result;
+  return header->answer;
 }
 
 }  // namespace grelm::platform

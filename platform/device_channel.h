@@ -9,16 +9,18 @@
 #include <span>
 #include <string_view>
 
+#include "platform/device_protocol.h"
+
 namespace grelm::platform {
 
 // Sends request `code` with `input` and the present bytes of `output` to the device, and on an
-// answer puts the device's output bytes into `output` and returns the handler's result.
+// answer puts the device's output bytes into `output` and returns the handler's answer.
 // Nothing, with `output` untouched, when the device cannot be opened (no such device name, a
 // device folder that is not private to this user, nobody listening) or the exchange breaks
 // off. `input` and `output` may be the same memory.
-std::optional<std::uint32_t> device_request(std::string_view device_name, std::uint32_t code,
-                                            std::span<const std::uint8_t> input,
-                                            std::span<std::uint8_t> output);
+std::optional<DeviceAnswer> device_request(std::string_view device_name, std::uint32_t code,
+                                           std::span<const std::uint8_t> input,
+                                           std::span<std::uint8_t> output);
 
 }  // namespace grelm::platform
 

@@ -1,6 +1,8 @@
 // Encoding and strict decoding of device control requests and their responses.
 #include "platform/device_protocol.h"
 
+#include <algorithm>
+
 #include "grelmcore/common/byte_order.h"
 
 namespace grelm::platform {
@@ -30,11 +32,13 @@ std::optional<std::vector<std::uint8_t>> encode_request(std::uint32_t code,
   return message;
 }
 
-std::vector<std::uint8_t> encode_response(std::uint32_t result,
+std::vector<std::uint8_t> encode_response(DeviceAnswer answer,
                                           std::span<const std::uint8_t> output) {
+  const auto output_length = static_cast<std::uint32_t>(output.size());
   std::vector<std::uint8_t> message(kResponseHeaderSize);
-  store_le32(&message[0], result);
-  store_le32(&message[4], static_cast<std::uint32_t>(output.size()));
+  store_le32(&message[0], answer.result);
+  store_le32(&message[4], std::min(answer.bytes_returned, output_length));
+  store_le32(&message[8], output_length);
   append(message, output);
   return message;
 }
@@ -55,8 +59,9 @@ std::optional<ResponseHeader> parse_response_header(std::span<const std::uint8_t
   if (bytes.size() != kResponseHeaderSize) {
     return std::nullopt;
   }
-  const ResponseHeader header{load_le32(&bytes[0]), load_le32(&bytes[4])};
-  if (header.output_length != requested_output_length) {
+  const ResponseHeader header{{load_le32(&bytes[0]), load_le32(&bytes[4])}, load_le32(&bytes[8])};
+  if (header.output_length != requested_output_length ||
+      header.answer.bytes_returned > header.output_length) {
     return std::nullopt;
   }
   return header;

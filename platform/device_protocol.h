@@ -4,8 +4,9 @@
 //   request:  code, input length, output length, the input bytes, then the output buffer's
 //             bytes as the caller holds them before the request (drivers read from there too,
 //             and queries answer in the same bytes)
-//   response: the handler's result, the output length (equal to the request's), the output
-//             buffer's bytes after the request
+//   response: the handler's result, the bytes it returned (what it delivered into the output,
+//             never more than the output length), the output length (equal to the request's),
+//             the output buffer's bytes after the request
 //
 // Either buffer holds at most kMaxDeviceBufferSize bytes; anything else is refused.
 #ifndef PLATFORM_DEVICE_PROTOCOL_H
@@ -21,7 +22,7 @@ namespace grelm::platform {
 
 inline constexpr std::size_t kMaxDeviceBufferSize = std::size_t{1} << 20;
 inline constexpr std::size_t kRequestHeaderSize = 12;
-inline constexpr std::size_t kResponseHeaderSize = 8;
+inline constexpr std::size_t kResponseHeaderSize = 12;
 
 struct RequestHeader {
   std::uint32_t code = 0;
@@ -32,8 +33,17 @@ struct RequestHeader {
   std::size_t body_size() const { return std::size_t{input_length} + output_length; }
 };
 
-struct ResponseHeader {
+// What a driver answers to one request: the result of its control procedure and, as
+// DeviceIoControl's returned byte count, how many bytes it delivered into the output.
+struct DeviceAnswer {
   std::uint32_t result = 0;
+  std::uint32_t bytes_returned = 0;
+
+  bool operator==(const DeviceAnswer&) const = default;
+};
+
+struct ResponseHeader {
+  DeviceAnswer answer;
   std::uint32_t output_length = 0;
 };
 
@@ -41,12 +51,13 @@ struct ResponseHeader {
 std::optional<std::vector<std::uint8_t>> encode_request(std::uint32_t code,
                                                         std::span<const std::uint8_t> input,
                                                         std::span<const std::uint8_t> output);
-// output holds at most kMaxDeviceBufferSize bytes, as it came with a valid request.
-std::vector<std::uint8_t> encode_response(std::uint32_t result,
+// output holds at most kMaxDeviceBufferSize bytes, as it came with a valid request; the bytes
+// returned are capped at its length.
+std::vector<std::uint8_t> encode_response(DeviceAnswer answer,
                                           std::span<const std::uint8_t> output);
 
 // Each takes exactly the header's bytes. Nothing for a buffer length over the limit, and for a
-// response whose output length is not the one requested.
+// response whose output length is not the one requested or that returns more bytes than that.
 std::optional<RequestHeader> parse_request_header(std::span<const std::uint8_t> bytes);
 std::optional<ResponseHeader> parse_response_header(std::span<const std::uint8_t> bytes,
                                                     std::uint32_t requested_output_length);

@@ -185,11 +185,11 @@ void DeviceServer::stop() {
 
 void DeviceServer::answer(IncomingRequest& request) const {
   const RequestHeader& header = request.header();
-  const std::uint32_t result = handler_(header.code, request.input(), request.output());
+  const DeviceAnswer answer = handler_(header.code, request.input(), request.output());
   TransferLimits limits;
   limits.stop_fd = stop_reader_.get();
   limits.deadline = IncomingRequest::Clock::now() + kRequestDeadline;
-  send_all(request.fd(), encode_response(result, request.output()), limits);
+  send_all(request.fd(), encode_response(answer, request.output()), limits);
 }
 
 }  // namespace grelm::platform

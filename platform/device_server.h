@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/device_protocol.h"
 #include "platform/unique_fd.h"
 
 namespace grelm::platform {
@@ -25,8 +26,8 @@ class IncomingRequest;
 
 // The handler of one request: the input bytes (the byte just past them is always readable and
 // zero, as a path's terminating zero follows it in the caller's memory) and the output buffer,
-// holding the caller's bytes, to change in place. Returns the result the driver gives.
-using DeviceRequestHandler = std::function<std::uint32_t(
+// holding the caller's bytes, to change in place. Returns the driver's answer.
+using DeviceRequestHandler = std::function<DeviceAnswer(
     std::uint32_t code, std::span<const std::uint8_t> input, std::span<std::uint8_t> output)>;
 
 class DeviceServer {

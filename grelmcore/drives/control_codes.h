@@ -35,6 +35,13 @@ inline constexpr std::size_t kNtInsertBufferSize = 514;
 inline constexpr std::size_t kNtInsertPathOffset = 4;
 inline constexpr std::size_t kNtInsertPathUnits = 255;
 
+// What the 9x driver's control procedure answers: 0 when the request did what it asks; the error
+// value for a code outside the protocol; and for an insert that left the drive empty (a letter
+// not of the driver's drives, an image it cannot open or whose header it refuses).
+inline constexpr std::uint32_t kAnswerDone = 0;
+inline constexpr std::uint32_t kAnswerUnknownRequest = 1;
+inline constexpr std::uint32_t kAnswerImageRefused = 13;
+
 // The image type a query answers for an empty drive.
 inline constexpr std::uint16_t kEmptyDriveImageType = 0xFFFF;
 // The vendor text of the 9x driver's own drives, at offset 4 of the identify answer.

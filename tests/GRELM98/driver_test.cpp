@@ -6,10 +6,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "../grelmcore/test_image_files.h"
 #include "grelmcore/cdaccess/toc_record.h"
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
 #include "grelmcore/image/writer.h"
 #include "ios/supervisor.h"
 #include "platform/registry.h"
@@ -22,11 +24,16 @@ namespace image = grelm::image;
 
 constexpr char kPhysicalLetter = 'D';
 
-// A physical drive served by the host: every sector holds its own number.
+// Sectors of the physical drive from here on cannot be read.
+constexpr std::uint32_t kFirstUnreadableSector = 100;
+
+// A physical drive served by the host: every sector holds its own number, up to the sectors
+// that cannot be read.
 void physical_request(Iop* iop) {
   Ior& ior = iop->ior;
   ior.status = IORS_NOT_SUPPORTED;
-  if (ior.func == IOR_READ && (ior.flags & IORF_SCATTER_GATHER) == 0) {
+  if (ior.func == IOR_READ && (ior.flags & IORF_SCATTER_GATHER) == 0 &&
+      ior.start_addr[0] + ior.xfer_count <= kFirstUnreadableSector) {
     auto* out = static_cast<std::uint8_t*>(ior.buffer_ptr);
     for (std::uint32_t i = 0; i < ior.xfer_count; ++i) {
       std::memset(out + i * 2048, static_cast<int>(ior.start_addr[0] + i), 2048);
@@ -77,14 +84,30 @@ class DriverTest : public ::testing::Test {
 
   const grelm::ios::LoadedDriver& driver() const { return supervisor->drivers().front(); }
 
-  std::uint32_t control(std::uint32_t code, const Bytes& in, Bytes& out) {
+  // The control procedure's answer; the bytes it returned go to `returned` when given. With a
+  // letter, the request runs one at a time with that drive's I/O, as the host sends it.
+  std::uint32_t control(std::uint32_t code, const Bytes& in, Bytes& out,
+                        std::uint32_t* returned = nullptr,
+                        std::optional<char> letter = std::nullopt) {
     DiocParams params{};
+    std::uint32_t bytes = 0xDEAD;
     params.io_control_code = code;
     params.in_buffer = in.empty() ? nullptr : in.data();
     params.in_size = static_cast<std::uint32_t>(in.size());
     params.out_buffer = out.empty() ? nullptr : out.data();
     params.out_size = static_cast<std::uint32_t>(out.size());
-    return supervisor->device_io_control(driver(), params, std::nullopt);
+    params.bytes_returned = &bytes;
+    const std::uint32_t answer = supervisor->device_io_control(driver(), params, letter);
+    if (returned != nullptr) *returned = bytes;
+    return answer;
+  }
+
+  static Bytes sector_request(char letter, std::uint32_t sector, std::uint32_t count = 1) {
+    Bytes in(12, 0);
+    grelm::store_le32(&in[0], static_cast<std::uint8_t>(letter));
+    grelm::store_le32(&in[4], sector);
+    grelm::store_le32(&in[8], count);
+    return in;
   }
 
   static Bytes letter_buffer(char letter, std::size_t size) {
@@ -93,9 +116,10 @@ class DriverTest : public ::testing::Test {
     return buffer;
   }
 
-  void insert(char letter, const std::string& path) {
+  // The driver's answer to the insert.
+  std::uint32_t insert(char letter, const std::string& path) {
     Bytes out = letter_buffer(letter, 4);
-    control(101, Bytes(path.begin(), path.end()), out);
+    return control(101, Bytes(path.begin(), path.end()), out);
   }
 
   void eject(char letter) {
@@ -232,6 +256,13 @@ TEST_F(DriverTest, ControlCodesOutsideTheProtocolFail) {
   for (std::uint32_t code : {1u, 99u, 107u, 0x22008u}) EXPECT_EQ(control(code, {}, out), 1u);
 }
 
+TEST_F(DriverTest, InsertAnswersWhetherTheDriveTookTheImage) {
+  ASSERT_TRUE(boot());
+  EXPECT_EQ(insert('E', data_image()), grelm::drives::kAnswerDone);
+  EXPECT_EQ(insert(kPhysicalLetter, data_image()), grelm::drives::kAnswerImageRefused);
+  EXPECT_EQ(insert('Q', data_image()), grelm::drives::kAnswerImageRefused);
+}
+
 TEST_F(DriverTest, InsertQueryAndEject) {
   ASSERT_TRUE(boot());
   EXPECT_EQ(query('E'), 0xFFFF);
@@ -273,7 +304,7 @@ TEST_F(DriverTest, ARefusedImageLeavesTheDriveEmptyAndChanged) {
   for (const std::string& path :
        {dir.file("bad.gmd"), image_of(0, Bytes(2048), {}, 151), dir.file("missing.gmd")}) {
     insert_ready('E', data_image());
-    insert('E', path);
+    EXPECT_EQ(insert('E', path), grelm::drives::kAnswerImageRefused) << "the answer says so";
     EXPECT_EQ(query('E'), 0xFFFF) << path;
     Bytes sector;
     EXPECT_EQ(read('E', 16, 1, sector), IORS_UNCERTAIN_MEDIA) << "the change is reported once";
@@ -325,43 +356,97 @@ TEST_F(DriverTest, IdentifyAnyDrive) {
 
 TEST_F(DriverTest, ReadSectorThroughTheSupervisor) {
   ASSERT_TRUE(boot());
-  Bytes in(12, 0);
-  grelm::store_le32(&in[0], kPhysicalLetter);
-  grelm::store_le32(&in[4], 77);
-  grelm::store_le32(&in[8], 1);
   Bytes out(4 * 2048, 0xEE);
-  control(105, in, out);
+  std::uint32_t returned = 0;
+  EXPECT_EQ(control(105, sector_request(kPhysicalLetter, 77), out, &returned), 0u);
+  EXPECT_EQ(returned, 2048u);
   EXPECT_EQ(out[0], 77);
   EXPECT_EQ(out[2047], 77);
   EXPECT_EQ(out[2048], 0xEE);
 
   const Bytes sectors = grelm::test::numbered_sectors(0, 40, image::kDataSectorSize);
   insert_ready('E', image_of(0, sectors));
-  grelm::store_le32(&in[0], 'E');
-  grelm::store_le32(&in[4], 17);
-  control(105, in, out);
-  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2048, sectors.begin() + 17 * 2048));
+  out.assign(2048, 0xEE);
+  control(105, sector_request('E', 17), out, &returned);
+  EXPECT_EQ(returned, 2048u);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), sectors.begin() + 17 * 2048));
+}
+
+TEST_F(DriverTest, ASectorThatCannotBeReadDeliversNothing) {
+  ASSERT_TRUE(boot());
+  insert_ready('E', data_image());
+  struct Case {
+    char letter;
+    std::uint32_t sector;
+    std::size_t output;
+  };
+  for (const Case c : {Case{kPhysicalLetter, kFirstUnreadableSector, 2048},
+                       Case{kPhysicalLetter, kFirstUnreadableSector + 713, 2048},
+                       Case{'E', 40, 2048},  // past the image's last sector
+                       Case{kPhysicalLetter, 5, 2047}, Case{'Q', 5, 2048}}) {
+    Bytes out(c.output, 0xEE);
+    std::uint32_t returned = 1;
+    EXPECT_EQ(control(105, sector_request(c.letter, c.sector), out, &returned), 0u);
+    EXPECT_EQ(returned, 0u) << c.letter << " " << c.sector << " " << c.output;
+  }
+}
+
+TEST_F(DriverTest, SectorReadsOfTwoDrivesAtOnceKeepTheirOwnBytes) {
+  ASSERT_TRUE(boot());
+  // Sector k of the image holds the byte k + 128 where the physical drive's holds k.
+  Bytes sectors(60 * 2048);
+  for (std::size_t i = 0; i < sectors.size(); ++i) {
+    sectors[i] = static_cast<std::uint8_t>(i / 2048 + 128);
+  }
+  insert_ready('E', image_of(0, sectors));
+  auto reader = [this](char letter, std::uint8_t offset, int& wrong) {
+    for (std::uint32_t round = 0; round < 20000; ++round) {
+      // Single reads of sectors 0, 1 and 6 of a virtual drive answer zeros.
+      const std::uint32_t sector = 10 + round % 50;
+      Bytes out(2048, 0);
+      std::uint32_t returned = 0;
+      control(105, sector_request(letter, sector), out, &returned, letter);
+      if (returned != 2048 ||
+          std::count(out.begin(), out.end(), static_cast<std::uint8_t>(sector + offset)) != 2048) {
+        ++wrong;
+      }
+    }
+  };
+  int wrong_physical = 0;
+  int wrong_virtual = 0;
+  std::thread physical(reader, kPhysicalLetter, 0, std::ref(wrong_physical));
+  std::thread virtual_drive(reader, 'E', 128, std::ref(wrong_virtual));
+  physical.join();
+  virtual_drive.join();
+  EXPECT_EQ(wrong_physical, 0);
+  EXPECT_EQ(wrong_virtual, 0);
 }
 
 TEST_F(DriverTest, RawReadsOnlyFromAudioImages) {
   ASSERT_TRUE(boot());
-  Bytes in(12, 0);
-  grelm::store_le32(&in[0], 'E');
-  grelm::store_le32(&in[4], 30);
-  grelm::store_le32(&in[8], 3);
+  const Bytes in = sector_request('E', 30, 3);
   insert('E', data_image());
   Bytes out(3 * 2352, 0xEE);
-  control(106, in, out);
+  std::uint32_t returned = 1;
+  control(106, in, out, &returned);
+  EXPECT_EQ(returned, 0u);
   EXPECT_EQ(out, Bytes(3 * 2352, 0xEE));
 
   const Bytes frames = grelm::test::numbered_sectors(0, 40, image::kAudioSectorSize);
   insert('E', image_of(1, frames, grelm::test::raw_toc({0}, 40)));
-  control(106, in, out);
+  control(106, in, out, &returned);
+  EXPECT_EQ(returned, 3u * 2352);
   EXPECT_TRUE(std::equal(out.begin(), out.end(), frames.begin() + 30 * 2352));
-  grelm::store_le32(&in[4], 39);  // sector 40 does not exist: silence
-  control(106, in, out);
+  // Sector 40 does not exist: the read ends there and says so.
+  out.assign(3 * 2352, 0xEE);
+  control(106, sector_request('E', 39, 3), out, &returned);
+  EXPECT_EQ(returned, 2352u);
   EXPECT_TRUE(std::equal(out.begin(), out.begin() + 2352, frames.begin() + 39 * 2352));
-  EXPECT_EQ(out[2352], 0);
+  // Never more than the output holds.
+  out.assign(2 * 2352 + 100, 0xEE);
+  control(106, in, out, &returned);
+  EXPECT_EQ(returned, 2u * 2352);
+  EXPECT_EQ(out.back(), 0xEE);
 }
 
 TEST_F(DriverTest, MediaChecksReportAChangeOnce) {

@@ -59,6 +59,20 @@ tail -c +45 "$mount/Track02.wav" | cmp - <(tail -c +$((100 * 2352 + 1)) "$work/f
   head -c $((150 * 2352))) || fail "Track02.wav holds other frames"
 "$grelm" eject "$letter" > /dev/null
 
+# A corrupt audio image: block 5 (frames 160 to 191, in track 2) gets a stored length that no
+# block has. Reading that track fails with EIO; the tracks before it still read whole.
+cp "$work/audio.gmd" "$work/corrupt.gmd"
+record=$(od -An -tu4 -j $((862 + 5 * 4)) -N4 "$work/corrupt.gmd" | tr -d ' ')
+printf '\x00\x00\x10\x00' | dd of="$work/corrupt.gmd" bs=1 seek="$record" conv=notrunc status=none
+"$grelm" insert "$letter" "$work/corrupt.gmd" > /dev/null
+cmp "$mount/Track01.wav" <(head -c 44 "$mount/Track01.wav"; head -c $((100 * 2352)) "$work/frames.raw") ||
+  fail "Track01.wav of the corrupt image reads wrong"
+if cat "$mount/Track02.wav" > /dev/null 2> "$work/cat.err"; then
+  fail "a corrupt audio track read as if it were whole"
+fi
+grep -q "Input/output error" "$work/cat.err" || fail "reading the corrupt track said: $(cat "$work/cat.err")"
+"$grelm" eject "$letter" > /dev/null
+
 # Load: 10,000 insert, eject and query requests from 4 processes while the mount is read.
 for side in a b; do
   mkdir -p "$work/load-$side"

@@ -43,7 +43,8 @@ class DeviceChannelTest : public testing::SysrootFixture {
  protected:
   std::filesystem::path socket_path() const { return root() / "devices" / "GRELM98"; }
 
-  // Records the request, fills the output with its bytes + 1 and answers 7.
+  // Records the request, fills the output with its bytes + 1 and answers 7, with half the
+  // output's length as the bytes returned.
   DeviceRequestHandler recording_handler() {
     return [this](std::uint32_t code, std::span<const std::uint8_t> input,
                   std::span<std::uint8_t> output) {
@@ -55,7 +56,7 @@ class DeviceChannelTest : public testing::SysrootFixture {
       for (std::uint8_t& byte : output) {
         ++byte;
       }
-      return std::uint32_t{7};
+      return DeviceAnswer{7, static_cast<std::uint32_t>(output.size() / 2)};
     };
   }
 
@@ -86,7 +87,7 @@ TEST_F(DeviceChannelTest, RequestReachesTheHandlerAndTheOutputComesBack) {
   const std::vector<std::uint8_t> path{'/', 'd', '.', 'g', 'm', 'd'};
   std::vector<std::uint8_t> letter{'E', 0, 0, 0};
 
-  EXPECT_EQ(device_request(kDevice, 101, path, letter), 7u);
+  EXPECT_EQ(device_request(kDevice, 101, path, letter), (DeviceAnswer{7, 2}));
   EXPECT_EQ(letter, (std::vector<std::uint8_t>{'F', 1, 1, 1}));
   const std::vector<SeenRequest> requests = seen();
   ASSERT_EQ(requests.size(), 1u);
@@ -101,7 +102,7 @@ TEST_F(DeviceChannelTest, OneBufferServesAsInputAndOutput) {
   std::vector<std::uint8_t> buffer(810);
   buffer[0] = 'F';
 
-  EXPECT_EQ(device_request(kDevice, 103, buffer, buffer), 7u);
+  EXPECT_EQ(device_request(kDevice, 103, buffer, buffer), (DeviceAnswer{7, 405}));
   EXPECT_EQ(buffer[0], 'G');
   EXPECT_EQ(buffer[809], 1);
   const std::vector<SeenRequest> requests = seen();
@@ -112,7 +113,7 @@ TEST_F(DeviceChannelTest, OneBufferServesAsInputAndOutput) {
 
 TEST_F(DeviceChannelTest, EmptyBuffersTravelToo) {
   const ServedDevice device(kDevice, recording_handler());
-  EXPECT_EQ(device_request(kDevice, 100, {}, {}), 7u);
+  EXPECT_EQ(device_request(kDevice, 100, {}, {}), (DeviceAnswer{7, 0}));
   ASSERT_EQ(seen().size(), 1u);
   EXPECT_TRUE(seen()[0].input.empty());
   EXPECT_TRUE(seen()[0].output.empty());
@@ -129,7 +130,7 @@ TEST_F(DeviceChannelTest, WithoutAServerTheDeviceCannotBeOpened) {
 
 TEST_F(DeviceChannelTest, DeviceNamesCompareWithoutCase) {
   const ServedDevice device(kDevice, recording_handler());
-  EXPECT_EQ(device_request("\\\\.\\grelm98", 100, {}, {}), 7u);
+  EXPECT_EQ(device_request("\\\\.\\grelm98", 100, {}, {}), (DeviceAnswer{7, 0}));
   EXPECT_FALSE(device_request("\\\\.\\GRELMCD", 100, {}, {}));
 }
 
@@ -164,7 +165,8 @@ TEST_F(DeviceChannelTest, SecondServerOfADeviceIsRefused) {
   std::error_code error;
   EXPECT_FALSE(DeviceServer::open(kDevice, recording_handler(), error));
   EXPECT_EQ(error, std::errc::address_in_use);
-  EXPECT_EQ(device_request(kDevice, 100, {}, {}), 7u) << "the first server still answers";
+  EXPECT_EQ(device_request(kDevice, 100, {}, {}), (DeviceAnswer{7, 0}))
+      << "the first server still answers";
 }
 
 TEST_F(DeviceChannelTest, SocketLeftByADeadServerIsReplaced) {
@@ -178,7 +180,7 @@ TEST_F(DeviceChannelTest, SocketLeftByADeadServerIsReplaced) {
   ::close(stale);
 
   const ServedDevice device(kDevice, recording_handler());
-  EXPECT_EQ(device_request(kDevice, 100, {}, {}), 7u);
+  EXPECT_EQ(device_request(kDevice, 100, {}, {}), (DeviceAnswer{7, 0}));
 }
 
 TEST_F(DeviceChannelTest, DeviceFolderIsPrivate) {
@@ -210,7 +212,7 @@ TEST_F(DeviceChannelTest, StopEndsEveryServingThread) {
     threads.emplace_back([&server] { server->serve(); });
   }
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(device_request(kDevice, 100, {}, {}), 7u);
+    EXPECT_EQ(device_request(kDevice, 100, {}, {}), (DeviceAnswer{7, 0}));
   }
   server->stop();
   for (std::thread& thread : threads) {
@@ -238,7 +240,7 @@ TEST_F(DeviceChannelTest, BadRequestsCloseTheirConnectionAndServingGoesOn) {
   ASSERT_EQ(::send(cut_short, header, 5, 0), 5);
   ::close(cut_short);
 
-  EXPECT_EQ(device_request(kDevice, 100, {}, {}), 7u);
+  EXPECT_EQ(device_request(kDevice, 100, {}, {}), (DeviceAnswer{7, 0}));
   EXPECT_EQ(seen().size(), 1u);
 }
 
@@ -254,7 +256,8 @@ TEST_F(DeviceChannelTest, SlowClientsNeitherStarveOthersNorStayConnected) {
   }
   const auto start = std::chrono::steady_clock::now();
   int answered = 0;
-  for (int i = 0; i < 100; ++i) answered += device_request(kDevice, 100, {}, {}) == 7u ? 1 : 0;
+  for (int i = 0; i < 100; ++i)
+    answered += device_request(kDevice, 100, {}, {}) == DeviceAnswer{7, 0} ? 1 : 0;
   EXPECT_EQ(answered, 100);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   for (const int fd : slow) ASSERT_EQ(::send(fd, "\0", 1, MSG_NOSIGNAL), 1);

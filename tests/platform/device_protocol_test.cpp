@@ -39,14 +39,25 @@ TEST(DeviceProtocolTest, RequestCarriesHeaderInputThenOutput) {
   EXPECT_EQ(header->body_size(), 6u);
 }
 
-TEST(DeviceProtocolTest, ResponseCarriesResultLengthAndOutput) {
+TEST(DeviceProtocolTest, ResponseCarriesResultBytesReturnedLengthAndOutput) {
   const std::vector<std::uint8_t> output{1, 2, 3};
-  const std::vector<std::uint8_t> message = encode_response(0x2a, output);
-  EXPECT_EQ(message, (std::vector<std::uint8_t>{0x2a, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3}));
+  const std::vector<std::uint8_t> message = encode_response({0x2a, 2}, output);
+  EXPECT_EQ(message, (std::vector<std::uint8_t>{0x2a, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3}));
   const std::optional<ResponseHeader> header =
       parse_response_header(std::span(message).first(kResponseHeaderSize), 3);
   ASSERT_TRUE(header);
-  EXPECT_EQ(header->result, 0x2au);
+  EXPECT_EQ(header->answer, (DeviceAnswer{0x2a, 2}));
+}
+
+TEST(DeviceProtocolTest, NoMoreBytesAreReturnedThanTheOutputHolds) {
+  const std::vector<std::uint8_t> encoded = encode_response({0, 41}, std::vector<std::uint8_t>(40));
+  EXPECT_EQ(load_le32(&encoded[4]), 40u) << "the server caps what a handler claims";
+  std::vector<std::uint8_t> claimed(kResponseHeaderSize);
+  store_le32(&claimed[4], 41);
+  store_le32(&claimed[8], 40);
+  EXPECT_FALSE(parse_response_header(claimed, 40)) << "the client refuses more than it asked";
+  store_le32(&claimed[4], 40);
+  EXPECT_TRUE(parse_response_header(claimed, 40));
 }
 
 TEST(DeviceProtocolTest, BuffersOverTheLimitAreNotEncoded) {
@@ -93,7 +104,7 @@ TEST(DeviceProtocolTest, HeadersOfAnotherSizeAreRefused) {
 }
 
 TEST(DeviceProtocolTest, ResponseOfAnotherOutputLengthIsRefused) {
-  const std::vector<std::uint8_t> message = encode_response(1, std::vector<std::uint8_t>(40));
+  const std::vector<std::uint8_t> message = encode_response({1, 0}, std::vector<std::uint8_t>(40));
   const auto header = std::span(message).first(kResponseHeaderSize);
   EXPECT_TRUE(parse_response_header(header, 40));
   EXPECT_FALSE(parse_response_header(header, 39));

@@ -28,16 +28,21 @@ FILE "audio.bin" BINARY
   TRACK 03 AUDIO
     INDEX 01 00:01:25
 CUE
-mkdir tree
+mkdir tree other
 seq 1 50000 > tree/numbers.txt
+head -c 1500000 /dev/urandom > tree/random.bin
+head -c 1700000 /dev/urandom > other/random.bin
 xorriso -as mkisofs -quiet -R -J -o data.bin tree 2> /dev/null
+xorriso -as mkisofs -quiet -R -J -o other.bin other 2> /dev/null
 printf 'FILE "data.bin" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n' > data.cue
+printf 'FILE "other.bin" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n' > other.cue
 
 module=$GRELM_SYSROOT/WINDOWS/SYSTEM/libwnaspi32.so
 "$grelm" install > /dev/null
 cmp "$module" "$build/bin/libwnaspi32.so" || fail "installation placed no ASPI module"
 "$grelm" attach E audio.cue > /dev/null
 "$grelm" attach F data.cue > /dev/null
+"$grelm" attach H other.cue > /dev/null
 "$grelm" uninstall > /dev/null
 [ -f "$module" ] || fail "uninstallation removed the system's ASPI module"
 rm "$module"
@@ -60,6 +65,26 @@ cmp audio.bin audio.out || fail "mirrored audio frames differ from the BIN"
 "$grelm" mirror F data.gmd > /dev/null
 "$grelm" unpack data.gmd data.out > /dev/null
 cmp data.bin data.out || fail "mirrored data sectors differ from the ISO"
+# Two data discs mirrored at once: each image holds its own disc's sectors only.
+for round in $(seq 20); do
+  "$grelm" mirror F f.gmd > /dev/null 2> f.err &
+  first=$!
+  "$grelm" mirror H h.gmd > /dev/null 2> h.err || fail "round $round: mirror of H: $(cat h.err)"
+  wait "$first" || fail "round $round: mirror of F: $(cat f.err)"
+  "$grelm" unpack f.gmd f.out > /dev/null
+  "$grelm" unpack h.gmd h.out > /dev/null
+  cmp data.bin f.out || fail "round $round: the image of F differs from its disc"
+  cmp other.bin h.out || fail "round $round: the image of H differs from its disc"
+done
+# A disc that turns unreadable at sector 100: the host's drive keeps the file it opened, now cut
+# there, while a fresh reading of the sheet (the table of contents) still finds the whole disc.
+cp data.bin whole.bin
+truncate -s $((100 * 2048)) data.bin
+mv whole.bin data.bin
+"$grelm" toc F | grep -q "$(($(stat -c %s data.bin) / 2048))" || fail "toc of F: $("$grelm" toc F)"
+"$grelm" mirror F cut.gmd > cut.out 2> cut.err && fail "a mirror of an unreadable disc succeeded"
+grep -q "sectors 96 to 127 could not be read" cut.err || fail "the failed mirror said: $(cat cut.err)"
+grep -q "Mirrored" cut.out && fail "the failed mirror said it mirrored"
 mkdir mp3
 "$grelm" rip E mp3 --tracks 2 > /dev/null
 [ -s mp3/2.mp3 ] || fail "track 2 was not ripped"

@@ -2,6 +2,7 @@
 #include "grelmcore/imaging/mirror/sector_sources.h"
 
 #include <array>
+#include <optional>
 
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/common/byte_order.h"
@@ -60,17 +61,16 @@ class DriverSectors : public SectorSource, BlockBuffer {
   std::size_t sector_size() const override { return image::kDataSectorSize; }
   const std::uint8_t* read(std::uint32_t first, std::uint32_t count) override {
     for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint8_t request[12];
+      std::uint8_t request[drives::kSectorRequestSize];
       store_le32(request, static_cast<std::uint8_t>(letter_.upper()));
       store_le32(request + 4, first + i);
       store_le32(request + 8, 1);
-      // The output is the rest of the block; the sector comes back at its start.
       const std::span<std::uint8_t> out(block_.data() + i * image::kDataSectorSize,
-                                        (count - i) * image::kDataSectorSize);
-      if (!platform::device_request(drives::kWin9xDeviceName, drives::kRequestReadSector, request,
-                                    out)) {
-        return nullptr;
-      }
+                                        image::kDataSectorSize);
+      const std::optional<platform::DeviceAnswer> answer = platform::device_request(
+          drives::kWin9xDeviceName, drives::kRequestReadSector, request, out);
+      // The sector is in the block only when the driver says it delivered all of it.
+      if (!answer || answer->bytes_returned != out.size()) return nullptr;
     }
     return block_.data();
   }

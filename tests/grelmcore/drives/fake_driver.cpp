@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/drives/control_codes.h"
 
 namespace grelm::drives::testing {
 namespace {
@@ -41,7 +42,9 @@ FakeDriver::FakeDriver(platform::PlatformId platform) : platform_(platform) {
       platform == platform::PlatformId::WindowsNt ? "\\\\.\\GRELMCD" : "\\\\.\\GRELM98";
   device_ = std::make_unique<platform::testing::ServedDevice>(
       device, [this](std::uint32_t code, std::span<const std::uint8_t> input,
-                     std::span<std::uint8_t> output) { return handle(code, input, output); });
+                     std::span<std::uint8_t> output) {
+        return platform::DeviceAnswer{handle(code, input, output), 0};
+      });
 }
 
 void FakeDriver::add_virtual_drive(char letter) {
@@ -138,10 +141,10 @@ FakeDriver::Drive* FakeDriver::virtual_drive(char letter) {
 
 std::uint32_t FakeDriver::insert(char letter, const std::string& path) {
   Drive* drive = virtual_drive(letter);
-  if (drive == nullptr) return 0;
+  if (drive == nullptr) return kAnswerImageRefused;
   drive->image = path;
   drive->image_type = kDataImage;
-  return 1;
+  return kAnswerDone;
 }
 
 std::uint32_t FakeDriver::eject(char letter) {

@@ -120,6 +120,24 @@ TEST_F(MirrorTest, DataDiscSectorsComeFromTheVolume) {
   expect_sectors(70, 2048);
 }
 
+// The BIN that the progress callback cuts at sector 100 once the mirror reached sector 64.
+std::filesystem::path g_bin_to_cut;
+
+std::int32_t cut_the_disc_at_sector_100(std::uint32_t done, std::uint32_t total) {
+  g_calls.emplace_back(done, total);
+  if (done == 64) std::filesystem::resize_file(g_bin_to_cut, 100 * 2048);
+  return 1;
+}
+
+TEST_F(MirrorTest, ADataDiscThatTurnsUnreadableFailsTheMirror) {
+  const std::filesystem::path cue = attach('F', {{"MODE1/2048", 813}});
+  g_bin_to_cut = cue.parent_path() / "F.bin";
+  restart();
+  EXPECT_EQ(mirror('F', cut_the_disc_at_sector_100), 0);
+  // The block of sectors 96 to 127 was the first that could not be read whole, three times.
+  EXPECT_EQ(g_calls, (decltype(g_calls){{0, 813}, {32, 813}, {64, 813}, {96, 813}}));
+}
+
 TEST_F(MirrorTest, AnUnreadableFrameFailsTheMirror) {
   std::map<char, cd::testing::FakeDevice::Script> fakes;
   fakes['E'].address = {0, 4, 0};
