@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,10 +249,53 @@ struct FuseDrive::Operations {
     fuse_reply_attr(request, &st, kCacheSeconds);
   }
 
+  // A directory as it was when opened: its listing is kept for the reads that follow, so each
+  // read goes on from its offset instead of going through the whole directory again.
+  struct OpenDirectory {
+    std::uint64_t generation = 0;  // of the medium listed
+    cdfs::Listing listing;         // of a CD file system; empty for an audio disc's tracks
+  };
+
+  // Lists `target` into `open`; false, the error answered, when it cannot be listed.
+  static bool list(fuse_req_t request, const Target& target, OpenDirectory& open) {
+    open.generation = target.generation;
+    open.listing.reset();
+    const cdfs::CdVolume* volume = drive_of(request).medium_.volume();
+    const cdfs::Status status =
+        volume != nullptr ? volume->list(target.id, open.listing) : cdfs::Status::kOk;
+    if (status != cdfs::Status::kOk) fuse_reply_err(request, errno_of(status));
+    return status == cdfs::Status::kOk;
+  }
+
+  static void opendir(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
+    std::unique_lock<std::recursive_mutex> lock;
+    const auto found = begin(request, inode, lock);
+    if (!found) return;
+    auto open = std::make_unique<OpenDirectory>();
+    if (!list(request, *found, *open)) return;
+    info->fh = reinterpret_cast<std::uint64_t>(open.get());
+    if (fuse_reply_open(request, info) == 0) open.release();
+  }
+
+  static void releasedir(fuse_req_t request, fuse_ino_t, fuse_file_info* info) {
+    delete reinterpret_cast<OpenDirectory*>(info->fh);
+    fuse_reply_err(request, 0);
+  }
+
+  // Offsets: 0 is ".", 1 "..", then the entries in order.
   static void readdir(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
-                      fuse_file_info*) {
+                      fuse_file_info* info) {
     FuseDrive& drive = drive_of(request);
-    std::vector<std::pair<std::string, struct stat>> entries;
+    OpenDirectory& open = *reinterpret_cast<OpenDirectory*>(info->fh);
+    std::vector<char> buffer(size);
+    std::size_t used = 0;
+    const auto add = [&](const std::string& name, const struct stat& st, std::size_t next) {
+      const std::size_t need = fuse_add_direntry(request, buffer.data() + used, size - used,
+                                                 name.c_str(), &st, static_cast<off_t>(next));
+      if (need > size - used) return false;
+      used += need;
+      return true;
+    };
     {
       std::lock_guard lock(drive.medium_.lock());
       const Target target = resolve(drive, inode);
@@ -259,42 +303,33 @@ struct FuseDrive::Operations {
         fuse_reply_err(request, target.error);
         return;
       }
+      // The root stays open across a change of disc; it goes on with the new disc's entries.
+      if (target.generation != open.generation && !list(request, target, open)) return;
       struct stat self {};
       self.st_ino = inode;
       self.st_mode = S_IFDIR;
-      entries.emplace_back(".", self);
-      entries.emplace_back("..", self);
-      if (const cdfs::CdVolume* volume = drive.medium_.volume()) {
-        cdfs::Listing listing;
-        const cdfs::Status status = volume->list(target.id, listing);
-        if (status != cdfs::Status::kOk) {
-          fuse_reply_err(request, errno_of(status));
-          return;
-        }
-        for (const cdfs::Entry& entry : *listing) {
+      auto at = static_cast<std::size_t>(offset);
+      if (at == 0 && add(".", self, 1)) ++at;
+      if (at == 1 && add("..", self, 2)) ++at;
+      if (open.listing) {
+        const std::vector<cdfs::Entry>& entries = *open.listing;
+        for (; at >= 2 && at - 2 < entries.size(); ++at) {
+          const cdfs::Entry& entry = entries[at - 2];
+          const struct stat st =
+              stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id));
+          if (!add(entry.name, st, at + 1)) break;
           if (inode == FUSE_ROOT_ID) drive.remember_root_name(entry.name);
-          entries.emplace_back(
-              entry.name,
-              stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id)));
         }
       } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
-        for (std::size_t i = 0; i < audio->files().size(); ++i) {
-          const cdfs::TrackFile& file = audio->files()[i];
+        const auto& files = audio->files();
+        for (; at >= 2 && at - 2 < files.size(); ++at) {
+          const cdfs::TrackFile& file = files[at - 2];
+          const struct stat st =
+              track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + at - 2));
+          if (!add(file.name, st, at + 1)) break;
           drive.remember_root_name(file.name);
-          entries.emplace_back(
-              file.name, track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + i)));
         }
       }
-    }
-
-    std::vector<char> buffer(size);
-    std::size_t used = 0;
-    for (std::size_t i = static_cast<std::size_t>(offset); i < entries.size(); ++i) {
-      const std::size_t need =
-          fuse_add_direntry(request, buffer.data() + used, size - used, entries[i].first.c_str(),
-                            &entries[i].second, static_cast<off_t>(i + 1));
-      if (need > size - used) break;
-      used += need;
     }
     fuse_reply_buf(request, buffer.data(), used);
   }
@@ -371,29 +406,25 @@ FuseDrive::FuseDrive(DriveMedium& medium, std::filesystem::path mount_point)
 
 FuseDrive::~FuseDrive() { stop(); }
 
+// Inode numbers are worked out, not kept, so that what the kernel is shown costs nothing to
+// remember: the node number in the low bits, the medium's generation in the high ones.
 std::uint64_t FuseDrive::inode_of(std::uint64_t generation, std::uint64_t id) {
-  std::lock_guard lock(inodes_mutex_);
-  if (generation != inodes_generation_) {
-    nodes_.clear();
-    inodes_.clear();
-    inodes_generation_ = generation;
-  }
   if (id == cdfs::kRootNode) return FUSE_ROOT_ID;
-  const auto [found, added] = inodes_.try_emplace(id, next_inode_);
-  if (added) nodes_[next_inode_++] = Node{generation, id};
-  return found->second;
+  return ((generation & kGenerationMask) << kNodeBits) | (id & kNodeMask);
 }
 
 void FuseDrive::remember_root_name(const std::string& name) {
-  std::lock_guard lock(inodes_mutex_);
-  root_names_.insert(name);
+  std::lock_guard lock(root_names_mutex_);
+  // A root of more names has its cached ones go stale on a change of disc instead (they then
+  // answer "stale" until the kernel looks them up again).
+  if (root_names_.size() < kMaxRootNames) root_names_.insert(name);
 }
 
 void FuseDrive::forget_cached_names() {
   if (session_ == nullptr) return;
   std::set<std::string> names;
   {
-    std::lock_guard lock(inodes_mutex_);
+    std::lock_guard lock(root_names_mutex_);
     names.swap(root_names_);
   }
   for (const std::string& name : names) {
@@ -403,10 +434,8 @@ void FuseDrive::forget_cached_names() {
 }
 
 std::optional<FuseDrive::Node> FuseDrive::node_of(std::uint64_t inode, std::uint64_t generation) {
-  std::lock_guard lock(inodes_mutex_);
-  const auto found = nodes_.find(inode);
-  if (found == nodes_.end() || found->second.generation != generation) return std::nullopt;
-  return found->second;
+  if (inode >> kNodeBits != (generation & kGenerationMask)) return std::nullopt;
+  return Node{generation, inode & kNodeMask};
 }
 
 bool FuseDrive::start(std::string& error) {
@@ -414,7 +443,9 @@ bool FuseDrive::start(std::string& error) {
     fuse_lowlevel_ops ops{};
     ops.lookup = Operations::lookup;
     ops.getattr = Operations::getattr;
+    ops.opendir = Operations::opendir;
     ops.readdir = Operations::readdir;
+    ops.releasedir = Operations::releasedir;
     ops.open = Operations::open;
     ops.read = Operations::read;
     ops.readlink = Operations::readlink;

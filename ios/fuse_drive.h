@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -64,12 +63,16 @@ class FuseDrive {
   std::thread loop_;
   std::atomic<bool> loop_ended_ = false;
 
-  std::mutex inodes_mutex_;
-  std::uint64_t inodes_generation_ = 0;
-  std::uint64_t next_inode_ = 2;
-  std::map<std::uint64_t, Node> nodes_;
-  std::map<std::uint64_t, std::uint64_t> inodes_;  // node id of the current medium → inode
-  std::set<std::string> root_names_;               // names the kernel may have cached
+  // Node numbers are below 2^45 (twice a byte position of the volume, plus 3), which leaves 19
+  // bits for the generation: an inode of a medium 2^19 changes ago would be taken for one of the
+  // current medium.
+  static constexpr int kNodeBits = 45;
+  static constexpr std::uint64_t kNodeMask = (std::uint64_t{1} << kNodeBits) - 1;
+  static constexpr std::uint64_t kGenerationMask = (std::uint64_t{1} << (64 - kNodeBits)) - 1;
+  static constexpr std::size_t kMaxRootNames = 4096;
+
+  std::mutex root_names_mutex_;
+  std::set<std::string> root_names_;  // names the kernel may have cached
 };
 
 }  // namespace grelm::ios

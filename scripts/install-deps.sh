@@ -12,6 +12,7 @@ packages=(
   libfuse3-dev fuse3
   genisoimage xorriso libarchive-tools time bc
   qt6-base-dev libasound2-dev xvfb xauth xdotool x11-apps
+  openbox qt6ct pulseaudio libasound2-plugins
   libmp3lame-dev sox mpg123 libcdio-utils lame
 )
 

@@ -59,7 +59,10 @@ QColor CLedDisplay::dim_colour() const {
 }
 
 void CLedDisplay::paintEvent(QPaintEvent*) {
-  QImage buffer(size(), QImage::Format_RGB32);
+  // Drawn at the screen's device pixels, so the segments stay sharp on HiDPI screens.
+  const qreal scale = devicePixelRatioF();
+  QImage buffer(size() * scale, QImage::Format_RGB32);
+  buffer.setDevicePixelRatio(scale);
   buffer.fill(background_);
   QPainter painter(&buffer);
   const LedMetrics metrics = led_metrics(height(), bar_shown_);

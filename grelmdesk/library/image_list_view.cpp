@@ -48,7 +48,8 @@ CGrelmdeskView::CGrelmdeskView(const std::array<int, 8>& column_widths, int list
   details_->setAllColumnsShowFocus(true);
   details_->setUniformRowHeights(true);
   details_->header()->setSectionsClickable(false);
-  details_->header()->setStretchLastSection(false);
+  // The last column takes what the window has left.
+  details_->header()->setStretchLastSection(true);
   details_->header()->setMinimumSectionSize(1);
   details_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int column = 0; column < kImageColumnCount; ++column) {

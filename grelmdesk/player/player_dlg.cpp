@@ -60,6 +60,8 @@ CPlayerDlg::CPlayerDlg(QWidget* owner, const std::string& sound_device)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       sound_(sound_device),
       core_(sound_, *this) {
+  // Never shown as a caption; window lists and assistive technology name the window by it.
+  setWindowTitle(QStringLiteral("Music player"));
   build_controls();
   sound_created_ = sound_.create(this);
   no_sound_->setVisible(!sound_created_);

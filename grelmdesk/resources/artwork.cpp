@@ -213,10 +213,13 @@ void draw_glyph(QPainter& p, Glyph glyph, const QRectF& r) {
   }
 }
 
-QPixmap strip_of(std::initializer_list<Glyph> glyphs, int size) {
-  QPixmap strip(size * static_cast<int>(glyphs.size()), size);
+// At a scale above 1 the same shapes are drawn at that many device pixels per point, so HiDPI
+// screens get sharp pictures rather than enlarged ones.
+QPixmap strip_of(std::initializer_list<Glyph> glyphs, int size, int scale = 1) {
+  QPixmap strip(size * scale * static_cast<int>(glyphs.size()), size * scale);
   strip.fill(kKey);
   QPainter painter(&strip);
+  painter.scale(scale, scale);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, false);
   int x = 0;
@@ -228,31 +231,37 @@ QPixmap strip_of(std::initializer_list<Glyph> glyphs, int size) {
 }
 
 QIcon single_icon(Glyph glyph, int size) {
-  return icons_from_strip(strip_of({glyph}, size), size).front();
+  return icons_from_strips({strip_of({glyph}, size), strip_of({glyph}, size, 2)}, size).front();
 }
 
 }  // namespace
 
-QPixmap toolbar_strip() {
+QPixmap toolbar_strip(int scale) {
   return strip_of(
       {Glyph::Disc, Glyph::Folder, Glyph::Ripper, Glyph::Insert, Glyph::Eject, Glyph::Settings,
        Glyph::LargeIcons, Glyph::SmallIcons, Glyph::Details, Glyph::About},
-      32);
+      32, scale);
 }
 
-QPixmap menu_strip() {
+QPixmap menu_strip(int scale) {
   return strip_of({Glyph::Disc, Glyph::Folder, Glyph::Insert, Glyph::Eject, Glyph::Settings,
                    Glyph::About, Glyph::NewCategory, Glyph::AddImage, Glyph::Ripper, Glyph::Help,
                    Glyph::DeleteImage, Glyph::DeleteCategory},
-                  16);
+                  16, scale);
 }
 
-std::vector<QIcon> icons_from_strip(const QPixmap& strip, int size) {
+std::vector<QIcon> icons_from_strips(const std::vector<QPixmap>& strips, int size) {
   std::vector<QIcon> icons;
-  for (int x = 0; x + size <= strip.width(); x += size) {
-    QPixmap image = strip.copy(x, 0, size, size);
-    image.setMask(image.createMaskFromColor(kKey, Qt::MaskInColor));
-    icons.emplace_back(image);
+  for (const QPixmap& strip : strips) {
+    const int scale = std::max(1, strip.height() / size);
+    const int side = size * scale;
+    for (int x = 0, i = 0; x + side <= strip.width(); x += side, ++i) {
+      QPixmap image = strip.copy(x, 0, side, side);
+      image.setMask(image.createMaskFromColor(kKey, Qt::MaskInColor));
+      image.setDevicePixelRatio(scale);
+      if (static_cast<std::size_t>(i) == icons.size()) icons.emplace_back();
+      icons[static_cast<std::size_t>(i)].addPixmap(image);
+    }
   }
   return icons;
 }
@@ -263,7 +272,9 @@ QIcon category_icon() { return single_icon(Glyph::Folder, 16); }
 QIcon application_icon() {
   QIcon icon;
   for (const int size : {16, 32, 48}) {
-    icon.addPixmap(single_icon(Glyph::Disc, size).pixmap(size, size));
+    for (const qreal scale : {1.0, 2.0}) {
+      icon.addPixmap(single_icon(Glyph::Disc, size).pixmap(QSize(size, size), scale));
+    }
   }
   return icon;
 }

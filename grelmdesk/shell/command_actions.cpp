@@ -20,14 +20,19 @@ constexpr int kToolbarImageCommands[] = {kMirrorDisc,  kMirrorFolder, kRipper,  
                                          kDetails,     kAbout};
 
 QIcon command_icon(int id) {
-  static const std::vector<QIcon> menu_icons = icons_from_strip(menu_strip(), 16);
-  static const std::vector<QIcon> toolbar_icons = icons_from_strip(toolbar_strip(), 32);
+  static const std::vector<QIcon> menu_icons =
+      icons_from_strips({menu_strip(1), menu_strip(2)}, 16);
+  static const std::vector<QIcon> toolbar_icons =
+      icons_from_strips({toolbar_strip(1), toolbar_strip(2)}, 32);
   QIcon icon;
   const auto add_from = [&icon, id](const auto& commands, const std::vector<QIcon>& icons,
                                     int size) {
     const auto found = std::find(std::begin(commands), std::end(commands), id);
     if (found != std::end(commands)) {
-      icon.addPixmap(icons[static_cast<std::size_t>(found - std::begin(commands))].pixmap(size));
+      const QIcon& found_icon = icons[static_cast<std::size_t>(found - std::begin(commands))];
+      for (const qreal scale : {1.0, 2.0}) {
+        icon.addPixmap(found_icon.pixmap(QSize(size, size), scale));
+      }
     }
   };
   add_from(kMenuIconCommands, menu_icons, 16);

@@ -2,11 +2,13 @@
 #include "grelmdesk/shell/grelm_app.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QStatusBar>
 
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/dialogs/prompts.h"
+#include "grelmdesk/library/column_fit.h"
 #include "grelmdesk/library/library_file.h"
 #include "grelmdesk/resources/artwork.h"
 #include "grelmdesk/shell/main_frame.h"
@@ -35,6 +37,7 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
   link_font = QApplication::font("QStatusBar");
   link_font.setUnderline(true);
   settings = load_profile_settings(std::filesystem::current_path().string());
+  fit_unstored_widths();
   drive_count = static_cast<int>(environment_.drives.virtual_letters().size());
   if (load_library_file(environment_.library_file, library) == LibraryLoad::Damaged) {
     library_savable_ = keep_damaged_library_file();
@@ -53,6 +56,15 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
                    [this] { after_splash(); });
   splash_->start();
   return Start::Running;
+}
+
+void CGrelmApp::fit_unstored_widths() {
+  const std::array<int, 8> fitted =
+      fitted_column_widths(settings.column_widths, QFontMetrics(QApplication::font("QTreeView")),
+                           QFontMetrics(QApplication::font("QHeaderView")));
+  for (std::size_t i = 0; i < fitted.size(); ++i) {
+    if (!settings.column_width_stored[i]) settings.column_widths[i] = fitted[i];
+  }
 }
 
 bool CGrelmApp::keep_damaged_library_file() {

@@ -58,6 +58,8 @@ class CGrelmApp {
 
  private:
   void after_splash();
+  // First start: the columns no width was stored for fit the desktop's fonts.
+  void fit_unstored_widths();
   // Keeps a copy of a damaged library file and tells the user; whether the file may be saved over.
   bool keep_damaged_library_file();
 

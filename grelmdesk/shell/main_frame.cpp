@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 
 #include "grelmdesk/commands/command_ids.h"
 #include "grelmdesk/commands/image_commands.h"
@@ -24,6 +26,7 @@
 #include "grelmdesk/dialogs/about_dialog.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/dialogs/settings_dialog.h"
+#include "grelmdesk/library/column_fit.h"
 #include "grelmdesk/library/image_list_view.h"
 #include "grelmdesk/library/left_view.h"
 #include "grelmdesk/resources/artwork.h"
@@ -35,6 +38,8 @@ namespace grelmdesk {
 namespace {
 
 constexpr int kTreeWidth = 136;
+constexpr int kWindowFrameRoom = 40;
+constexpr int kUsableHeight = 640;
 constexpr int kClockMilliseconds = 1000;
 constexpr int kUpdateMilliseconds = 500;
 constexpr int kLinkPadding = 20;
@@ -49,6 +54,13 @@ QString clock_text() {
   char text[16];
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return QString::fromLatin1(text);
+}
+
+QSize usable_window_size(int content_width) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize available = screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
+  return QSize(std::min(available.width() * 9 / 10, content_width + kWindowFrameRoom),
+               std::min(available.height() * 9 / 10, kUsableHeight));
 }
 
 }  // namespace
@@ -67,7 +79,10 @@ CMainFrame::CMainFrame(CGrelmApp& app)
   splitter->addWidget(left_);
   splitter->addWidget(list_);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({kTreeWidth, 800});
+  const int tree_width = fitted_tree_width(kTreeWidth, left_->fontMetrics());
+  const std::array<int, 8> widths = list_->column_widths();
+  const int list_width = std::accumulate(widths.begin(), widths.end(), 0);
+  splitter->setSizes({tree_width, list_width});
   splitter->setChildrenCollapsible(false);
   setCentralWidget(splitter);
 
@@ -99,6 +114,9 @@ CMainFrame::CMainFrame(CGrelmApp& app)
   connect(&update_timer_, &QTimer::timeout, this, &CMainFrame::update_command_ui);
   update_timer_.start(kUpdateMilliseconds);
   setAcceptDrops(true);
+  // The size the window has when it is not maximized, or when the window manager will not
+  // maximize it: every column in view where the screen allows.
+  resize(usable_window_size(tree_width + list_width));
   update_command_ui();
 }
 

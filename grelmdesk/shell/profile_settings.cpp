@@ -53,6 +53,7 @@ ProfileSettings load_profile_settings(const std::string& current_folder) {
   }
   settings.default_folder = without_trailing_separator(folder.value_or(current_folder));
   for (std::size_t i = 0; i < settings.column_widths.size(); ++i) {
+    settings.column_width_stored[i] = key && key->query_dword(kColumnValueNames[i]).has_value();
     settings.column_widths[i] =
         std::max(kNarrowestColumn, number_or(key, kColumnValueNames[i], settings.column_widths[i]));
   }

@@ -14,7 +14,8 @@ inline constexpr char kSettingsKey[] = "Software\\Tessal Group\\Grelm CD 2002\\S
 struct ProfileSettings {
   std::string default_folder;  // without a trailing separator
   std::array<int, 8> column_widths{138, 56, 56, 50, 62, 62, 62, 218};
-  int list_style = 2;  // 0 large icons, 1 small icons, 2 details
+  std::array<bool, 8> column_width_stored{};  // the width came from the registry
+  int list_style = 2;                         // 0 large icons, 1 small icons, 2 details
   bool player_visible = true;
   int player_x = 480;
   int player_y = 280;

@@ -72,7 +72,7 @@ ReadStatus joliet_format(const ByteReader& reader, const TreeDescriptor& descrip
 
 }  // namespace
 
-MountResult CdVolume::mount(SectorSource& source) {
+MountResult CdVolume::mount(SectorSource& source, std::size_t cache_budget) {
   VolumeDescriptors descriptors;
   switch (read_descriptors(source, descriptors)) {
     case DescriptorStatus::kFound:
@@ -94,19 +94,30 @@ MountResult CdVolume::mount(SectorSource& source) {
     if (status == ReadStatus::kOk) label = volume_label(descriptors.joliet->volume_id, true);
   }
 
-  std::unique_ptr<CdVolume> volume(new CdVolume(source, reader.volume_bytes(), format));
+  std::unique_ptr<CdVolume> volume(
+      new CdVolume(source, reader.volume_bytes(), format, cache_budget));
   volume->label_ = std::move(label);
   auto root = std::make_shared<Node>();
   status = volume->parser_.self(format.root_position, root->parsed);
   if (status != ReadStatus::kOk) return {mount_status(status), nullptr};
   root->parsed.attributes.id = kRootNode;
-  volume->placed_.insert(format.root_position);
-  volume->nodes_.emplace(kRootNode, std::move(root));
+  root->parent = kRootNode;
+  volume->placed_.emplace(format.root_position, kRootNode);
+  volume->root_ = std::move(root);
   return {MountStatus::kMounted, std::move(volume)};
 }
 
-CdVolume::CdVolume(SectorSource& source, std::uint64_t volume_bytes, const TreeFormat& format)
-    : reader_(source, volume_bytes), format_(format), parser_(reader_, format_) {}
+CdVolume::CdVolume(SectorSource& source, std::uint64_t volume_bytes, const TreeFormat& format,
+                   std::size_t cache_budget)
+    : reader_(source, volume_bytes),
+      format_(format),
+      parser_(reader_, format_),
+      cache_budget_(cache_budget) {}
+
+std::size_t CdVolume::cached_bytes() const {
+  const std::lock_guard lock(mutex_);
+  return cached_bytes_;
+}
 
 Status CdVolume::attributes(NodeId id, Attributes& out) const {
   const std::shared_ptr<const Node> found = node(id);
@@ -119,7 +130,8 @@ Status CdVolume::parent(NodeId directory, NodeId& out) const {
   const std::shared_ptr<const Node> found = node(directory);
   if (!found) return Status::kNotFound;
   if (found->parsed.attributes.type != NodeType::kDirectory) return Status::kNotDirectory;
-  out = found->parent;
+  if (!found->parent) return Status::kNotFound;
+  out = *found->parent;
   return Status::kOk;
 }
 
@@ -183,27 +195,43 @@ Status CdVolume::read_link(NodeId link, std::string& out) const {
 }
 
 std::shared_ptr<const CdVolume::Node> CdVolume::node(NodeId id) const {
-  const std::shared_lock lock(mutex_);
-  const auto it = nodes_.find(id);
-  return it == nodes_.end() ? nullptr : it->second;
+  if (id == kRootNode) return root_;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto it = nodes_.find(id);
+    if (it != nodes_.end()) return it->second;
+  }
+  return reread(id);
+}
+
+// Only numbers this volume handed out come here, so the record they name is one it showed.
+std::shared_ptr<const CdVolume::Node> CdVolume::reread(NodeId id) const {
+  if (id < directory_id(0)) return nullptr;
+  auto found = std::make_shared<Node>();
+  const std::uint64_t position = position_of(id);
+  const ReadStatus status = is_directory_id(id) ? parser_.self(position, found->parsed)
+                                                : parser_.node_at(position, found->parsed);
+  if (status != ReadStatus::kOk || found->parsed.attributes.id != id) return nullptr;
+  return found;
 }
 
 // Parses without holding the lock, so that reads of other directories and files go on meanwhile.
 Status CdVolume::directory(NodeId id, std::shared_ptr<const Directory>& out) const {
-  Extent records;
   {
-    const std::shared_lock lock(mutex_);
+    const std::lock_guard lock(mutex_);
     if (const auto cached = directories_.find(id); cached != directories_.end()) {
+      use_order_.splice(use_order_.begin(), use_order_, cached->second->use);
       out = cached->second;
       return Status::kOk;
     }
-    const auto it = nodes_.find(id);
-    if (it == nodes_.end()) return Status::kNotFound;
-    if (it->second->parsed.attributes.type != NodeType::kDirectory) return Status::kNotDirectory;
-    records = it->second->parsed.data.front();
   }
+  const std::shared_ptr<const Node> found = node(id);
+  if (!found) return Status::kNotFound;
+  if (found->parsed.attributes.type != NodeType::kDirectory) return Status::kNotDirectory;
   std::vector<ParsedNode> children;
-  if (parser_.children(records, children) != ReadStatus::kOk) return Status::kIoError;
+  if (parser_.children(found->parsed.data.front(), cache_budget_, children) != ReadStatus::kOk) {
+    return Status::kIoError;
+  }
   out = adopt(id, children);
   return Status::kOk;
 }
@@ -212,7 +240,7 @@ Status CdVolume::directory(NodeId id, std::shared_ptr<const Directory>& out) con
 // name already shown, and directories already shown elsewhere, are left out.
 std::shared_ptr<const CdVolume::Directory> CdVolume::adopt(
     NodeId id, std::vector<ParsedNode>& children) const {
-  const std::unique_lock lock(mutex_);
+  const std::lock_guard lock(mutex_);
   if (const auto cached = directories_.find(id); cached != directories_.end()) {
     return cached->second;
   }
@@ -221,20 +249,43 @@ std::shared_ptr<const CdVolume::Directory> CdVolume::adopt(
   contents->entries.reserve(children.size());
   for (ParsedNode& child : children) {
     const bool is_directory = child.attributes.type == NodeType::kDirectory;
-    if (contents->by_name.contains(child.name) ||
-        (is_directory && placed_.contains(child.data.front().position))) {
-      continue;
+    if (contents->by_name.contains(child.name)) continue;
+    if (is_directory) {
+      const auto [place, added] = placed_.try_emplace(child.data.front().position, id);
+      if (!added && place->second != id) continue;
+      if (added) contents->placed.push_back(place->first);
     }
-    if (is_directory) placed_.insert(child.data.front().position);
+    contents->bytes += cached_size(child);
     contents->entries.push_back({child.name, child.attributes});
     contents->by_name.emplace(contents->entries.back().name, contents->entries.size() - 1);
+    contents->nodes.push_back(child.attributes.id);
     auto node = std::make_shared<Node>();
     node->parsed = std::move(child);
     node->parent = id;
-    nodes_.emplace(node->parsed.attributes.id, std::move(node));
+    nodes_[node->parsed.attributes.id] = std::move(node);
   }
+  use_order_.push_front(id);
+  contents->use = use_order_.begin();
+  cached_bytes_ += contents->bytes;
   directories_.emplace(id, contents);
+  evict(id);
   return contents;
+}
+
+void CdVolume::evict(NodeId kept) const {
+  while (cached_bytes_ > cache_budget_ && use_order_.back() != kept) {
+    const auto found = directories_.find(use_order_.back());
+    const Directory& gone = *found->second;
+    for (const NodeId node : gone.nodes) {
+      // A node shown by a directory still cached stays.
+      const auto it = nodes_.find(node);
+      if (it != nodes_.end() && it->second->parent == found->first) nodes_.erase(it);
+    }
+    for (const std::uint64_t position : gone.placed) placed_.erase(position);
+    cached_bytes_ -= gone.bytes;
+    use_order_.pop_back();
+    directories_.erase(found);
+  }
 }
 
 }  // namespace grelm::cdfs

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 
 #include "ios/cdfs/file_names.h"
 
@@ -11,11 +12,6 @@ namespace grelm::cdfs {
 namespace {
 
 constexpr std::uint32_t kPermissionBits = 07777;
-
-// Node numbers: 1 is the root; directories are numbered by where their records lie, everything
-// else by where its record lies, the two kept apart by parity.
-NodeId directory_id(std::uint64_t records_position) { return 2 * records_position + 2; }
-NodeId record_id(std::uint64_t record_position) { return 2 * record_position + 3; }
 
 std::uint32_t default_permissions(NodeType type) {
   switch (type) {
@@ -47,6 +43,11 @@ std::size_t sector_room(std::uint64_t position) { return kSectorSize - position 
 
 }  // namespace
 
+NodeId directory_id(std::uint64_t records_position) { return 2 * records_position + 2; }
+NodeId record_id(std::uint64_t record_position) { return 2 * record_position + 3; }
+bool is_directory_id(NodeId id) { return id % 2 == 0; }
+std::uint64_t position_of(NodeId id) { return is_directory_id(id) ? (id - 2) / 2 : (id - 3) / 2; }
+
 ReadStatus DirectoryHead::read(const ByteReader& reader, std::uint64_t position) {
   if (position >= reader.volume_bytes()) return ReadStatus::kOutOfRange;
   const std::size_t size = static_cast<std::size_t>(
@@ -60,8 +61,17 @@ ReadStatus DirectoryHead::read(const ByteReader& reader, std::uint64_t position)
   return ReadStatus::kOk;
 }
 
-ReadStatus DirectoryParser::children(const Extent& directory, std::vector<ParsedNode>& out) const {
+std::size_t cached_size(const ParsedNode& node) {
+  // The node, its entry, and the indexes by name and by number that point at them.
+  constexpr std::size_t kIndexes = 3 * 48;
+  return sizeof(ParsedNode) + sizeof(Entry) + kIndexes + 2 * node.name.capacity() +
+         node.link_target.capacity() + node.data.capacity() * sizeof(Extent);
+}
+
+ReadStatus DirectoryParser::children(const Extent& directory, std::size_t max_bytes,
+                                     std::vector<ParsedNode>& out) const {
   out.clear();
+  std::size_t cached = 0;
   if (directory.position >= reader_.volume_bytes()) return ReadStatus::kOk;
   const std::uint64_t length =
       std::min({directory.length, kMaxDirectoryBytes, reader_.volume_bytes() - directory.position});
@@ -97,6 +107,7 @@ ReadStatus DirectoryParser::children(const Extent& directory, std::vector<Parsed
       std::optional<ParsedNode> node;
       const ReadStatus entry_status = entry_of(*record, record_position, node);
       if (entry_status != ReadStatus::kOk) return entry_status;
+      if (node && (cached += cached_size(*node)) > max_bytes) break;
       last_shown = node.has_value();
       if (node) out.push_back(std::move(*node));
     }
@@ -117,6 +128,48 @@ ReadStatus DirectoryParser::self(std::uint64_t position, ParsedNode& out) const 
   status = rock_ridge_of(head.self(), position, rock_ridge);
   if (status == ReadStatus::kOk) out = describe(head.self(), position, rock_ridge);
   return status;
+}
+
+ReadStatus DirectoryParser::node_at(std::uint64_t position, ParsedNode& out) const {
+  // Records never cross a sector, and the pieces of a file follow its first record, at most one
+  // directory's length on.
+  const std::uint64_t end = std::min(
+      reader_.volume_bytes(), position + std::min(kMaxDirectoryBytes, reader_.volume_bytes()));
+  std::array<std::uint8_t, kSectorSize> bytes{};
+  const auto record_at = [&](std::uint64_t at) -> std::optional<DirectoryRecord> {
+    if (at >= end) return std::nullopt;
+    const std::span<std::uint8_t> room(bytes.data(),
+                                       std::min<std::uint64_t>(sector_room(at), end - at));
+    if (reader_.read(at, room) != ReadStatus::kOk || room[0] == 0) return std::nullopt;
+    return parse_directory_record(room);
+  };
+  std::optional<DirectoryRecord> record = record_at(position);
+  if (!record || record->is_directory() || record->is_self() || record->is_parent()) {
+    return ReadStatus::kOutOfRange;
+  }
+  RockRidge rock_ridge;
+  const ReadStatus status = rock_ridge_of(*record, position, rock_ridge);
+  if (status != ReadStatus::kOk) return status;
+  if (rock_ridge.relocated || rock_ridge.child_link) return ReadStatus::kOutOfRange;
+  out = describe(*record, position, rock_ridge);
+  out.name = name_of(*record, rock_ridge);
+  std::vector<std::uint8_t> identifier(record->identifier.begin(), record->identifier.end());
+  std::uint64_t at = position + record->length;
+  while (out.attributes.type == NodeType::kFile && (record->flags & kFlagNotFinal)) {
+    record = record_at(at);
+    if (!record) {
+      // Padding: the next record starts the next sector.
+      at += sector_room(at);
+      record = record_at(at);
+    }
+    if (!record || !std::equal(record->identifier.begin(), record->identifier.end(),
+                               identifier.begin(), identifier.end())) {
+      break;
+    }
+    add_piece(*record, out);
+    at += record->length;
+  }
+  return ReadStatus::kOk;
 }
 
 ReadStatus DirectoryParser::entry_of(const DirectoryRecord& record, std::uint64_t record_position,

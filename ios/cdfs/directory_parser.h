@@ -41,6 +41,17 @@ struct ParsedNode {
   std::string link_target;
 };
 
+// Node numbers: 1 is the root; directories are numbered by where their records lie, everything
+// else by where its record lies, the two kept apart by parity.
+NodeId directory_id(std::uint64_t records_position);
+NodeId record_id(std::uint64_t record_position);
+bool is_directory_id(NodeId id);
+// Where a node's records (a directory) or its record (anything else) lie; not for the root.
+std::uint64_t position_of(NodeId id);
+
+// About what keeping `node` and its entry in a volume's caches costs, in bytes.
+std::size_t cached_size(const ParsedNode& node);
+
 // The sector holding a directory's "." record, which describes the directory itself.
 class DirectoryHead {
  public:
@@ -62,12 +73,19 @@ class DirectoryParser {
   DirectoryParser(const ByteReader& reader, const TreeFormat& format)
       : reader_(reader), format_(format) {}
 
-  // The entries of the directory whose records fill `directory`, in recorded order. Records that
-  // do not fit are skipped; only an I/O error fails.
-  ReadStatus children(const Extent& directory, std::vector<ParsedNode>& out) const;
+  // The entries of the directory whose records fill `directory`, in recorded order, until their
+  // cached size would pass `max_bytes`. Records that do not fit are skipped; only an I/O error
+  // fails.
+  ReadStatus children(const Extent& directory, std::size_t max_bytes,
+                      std::vector<ParsedNode>& out) const;
 
   // The directory at `position` as its own "." record describes it, unnamed.
   ReadStatus self(std::uint64_t position, ParsedNode& out) const;
+
+  // The file or link whose record lies at `position`, named, as the listing of its directory
+  // shows it (the pieces of a file in several records joined). kOutOfRange when no such record
+  // lies there.
+  ReadStatus node_at(std::uint64_t position, ParsedNode& out) const;
 
  private:
   ReadStatus rock_ridge_of(const DirectoryRecord& record, std::uint64_t record_position,

@@ -10,6 +10,7 @@
 #include "grelmdesk/controls/shade_button.h"
 #include "grelmdesk/controls/shade_face.h"
 #include "grelmdesk/controls/text_progress.h"
+#include "grelmdesk/resources/artwork.h"
 
 namespace grelmdesk {
 namespace {
@@ -157,4 +158,18 @@ TEST(LedDisplay, BarFillsItsShareOfTheWidth) {
 }
 
 }  // namespace
+TEST(Artwork, IconsHoldPicturesDrawnAtTwiceTheScale) {
+  const std::vector<QIcon> toolbar = icons_from_strips({toolbar_strip(1), toolbar_strip(2)}, 32);
+  ASSERT_EQ(toolbar.size(), 10u);
+  for (const QIcon& icon : {toolbar.front(), image_icon(16), category_icon()}) {
+    const QSize points = icon.availableSizes().front();
+    const QImage sharp = icon.pixmap(points, 2.0).toImage();
+    EXPECT_EQ(sharp.size(), points * 2);
+    // Not the small picture enlarged: the edges of a picture drawn at twice the scale differ.
+    const QImage enlarged = icon.pixmap(points, 1.0).toImage().scaled(points * 2);
+    EXPECT_NE(sharp.convertToFormat(QImage::Format_ARGB32),
+              enlarged.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
 }  // namespace grelmdesk

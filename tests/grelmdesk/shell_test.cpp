@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <fstream>
@@ -151,8 +153,25 @@ TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {
   EXPECT_TRUE(app().splash()->is_up());
   EXPECT_FALSE(app().main_frame()->isVisible());
   EXPECT_EQ(app().main_frame()->windowTitle(), "Grelm CD 2002");
-  EXPECT_EQ(app().main_frame()->list_view()->column_widths(),
-            (std::array<int, 8>{138, 56, 56, 50, 62, 62, 62, 218}));
+  // First start: no column narrower than its stored default, and each shows its longest typical
+  // text whole in the desktop's font.
+  const std::array<int, 8> defaults{138, 56, 56, 50, 62, 62, 62, 218};
+  const char* longest[] = {
+      "Holiday photos 2002", "0.50 MB",  "Grelm CD 2002", "Video",
+      "2026-12-18",          "Compress", "Password",      "/home/user/Images/Holiday photos.gmd"};
+  const QFontMetrics cells(QApplication::font("QTreeView"));
+  const std::array<int, 8> widths = app().main_frame()->list_view()->column_widths();
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    EXPECT_GE(widths[i], defaults[i]) << i;
+    EXPECT_GT(widths[i], cells.horizontalAdvance(QString::fromLatin1(longest[i]))) << i;
+  }
+  app().splash()->close_splash();
+  QCoreApplication::processEvents();
+  const auto* splitter = qobject_cast<QSplitter*>(app().main_frame()->centralWidget());
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_GT(
+      splitter->sizes().front(),
+      app().main_frame()->left_view()->fontMetrics().horizontalAdvance("Default category") + 16);
   EXPECT_EQ(app().main_frame()->list_view()->list_style(), kDetailsStyle);
   EXPECT_TRUE(app().link_font.underline());
 }
@@ -274,6 +293,7 @@ TEST_F(ShellTest, ClosingWritesTheLibraryAndTheSettings) {
   CMainFrame& frame = *app().main_frame();
   app().library.add_category("Games");
   frame.run_command(kSmallIcons);
+  const int title_width = frame.list_view()->column_widths()[0];
   frame.close();
   std::ifstream in(folder() / "category.inf", std::ios::binary);
   const std::vector<std::uint8_t> saved{std::istreambuf_iterator<char>(in),
@@ -285,7 +305,7 @@ TEST_F(ShellTest, ClosingWritesTheLibraryAndTheSettings) {
       grelm::platform::RegistryKey::open(grelm::platform::Hive::CurrentUser, kSettingsKey);
   ASSERT_TRUE(key);
   EXPECT_EQ(key->query_dword("LastStyle"), 1u);
-  EXPECT_EQ(key->query_dword("LenTitle"), 138u);
+  EXPECT_EQ(key->query_dword("LenTitle"), static_cast<std::uint32_t>(title_width));
   // The event is let go: the next start is a first instance again.
   EXPECT_EQ(grelm::platform::NamedEvent::create(kSingleInstanceEvent).outcome(),
             grelm::platform::NamedEvent::Outcome::Created);
