@@ -14,6 +14,8 @@ packages=(
   qt6-base-dev libasound2-dev xvfb xauth xdotool x11-apps
   openbox qt6ct pulseaudio libasound2-plugins
   libmp3lame-dev sox mpg123 libcdio-utils lame
+  # benchmark peers and the player benchmark's sound server
+  squashfs-tools squashfuse zstd pulseaudio
 )
 
 missing=()

@@ -9,6 +9,9 @@
 
 namespace grelm::ripper {
 
+inline constexpr char kStopped[] = "stopped";
+inline constexpr char kEncoderRefused[] = "the MP3 encoder refused the settings";
+
 struct RipRequest {
   std::uint32_t start = 0;  // LBA of the first frame
   std::uint32_t count = 0;  // frames
@@ -22,5 +25,8 @@ struct RipRequest {
 bool rip(const DriveDescriptor& drive, const RipRequest& request, std::string& reason);
 // The same for the drive of a letter.
 bool rip_letter(std::int32_t letter, const RipRequest& request, std::string& reason);
+
+// The reason of a failed read of `count` frames from `first` on.
+std::string unreadable_frames(std::uint32_t first, std::uint32_t count);
 
 }  // namespace grelm::ripper

@@ -5,11 +5,13 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 #include "grelmdesk/commands/command_ids.h"
 #include "grelmdesk/commands/message_texts.h"
@@ -165,6 +167,15 @@ TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {
     EXPECT_GE(widths[i], defaults[i]) << i;
     EXPECT_GT(widths[i], cells.horizontalAdvance(QString::fromLatin1(longest[i]))) << i;
   }
+  // Its size when not maximized (or when a window manager refuses to maximize it) fits the
+  // screen and shows every column where the screen allows.
+  const QSize normal = app().main_frame()->size();
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  const int columns = std::accumulate(widths.begin(), widths.end(), 0);
+  EXPECT_LE(normal.width(), screen.width());
+  EXPECT_LE(normal.height(), screen.height());
+  EXPECT_GE(normal.width(), std::min(columns, screen.width() * 9 / 10));
+  EXPECT_GE(normal.height(), std::min(400, screen.height() * 9 / 10));
   app().splash()->close_splash();
   QCoreApplication::processEvents();
   const auto* splitter = qobject_cast<QSplitter*>(app().main_frame()->centralWidget());

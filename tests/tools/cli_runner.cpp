@@ -133,6 +133,11 @@ RunOptions in_folder(std::string cwd) {
 }
 
 RunResult run_grelm(const std::vector<std::string>& args, const RunOptions& options) {
+  return run_program(GRELM_BINARY, args, options);
+}
+
+RunResult run_program(std::string binary, const std::vector<std::string>& args,
+                      const RunOptions& options) {
   const ScratchFile in;
   const ScratchFile out;
   const ScratchFile err;
@@ -140,7 +145,6 @@ RunResult run_grelm(const std::vector<std::string>& args, const RunOptions& opti
   std::optional<Terminal> terminal;
   if (options.stderr_on_terminal) terminal.emplace();
 
-  std::string binary = GRELM_BINARY;
   std::vector<std::string> words(args);
   std::vector<char*> argv{binary.data()};
   for (std::string& word : words) argv.push_back(word.data());

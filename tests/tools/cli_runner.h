@@ -29,5 +29,8 @@ struct RunResult {
 };
 
 RunResult run_grelm(const std::vector<std::string>& args, const RunOptions& options = {});
+// The same for another program of the build.
+RunResult run_program(std::string binary, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
 
 }  // namespace grelm::cli_test

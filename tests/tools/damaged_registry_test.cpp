@@ -95,6 +95,12 @@ TEST_P(DamagedRegistryTest, IsReportedKeptAndResetOnRequest) {
     EXPECT_NE(result.err.find("grelm registry reset"), std::string::npos) << result.err;
     EXPECT_EQ(read_file(hive_name()), damaged) << command[0] << " wrote over the hive";
   }
+  // The host does not boot from it either.
+  const std::string host = std::filesystem::path(GRELM_BINARY).parent_path() / "grelm-ios";
+  const RunResult booted = run_program(host, {});
+  EXPECT_EQ(booted.exit_code, 1);
+  EXPECT_NE(booted.err.find(where), std::string::npos) << booted.err;
+
   const RunResult check = run_grelm({"registry", "check"});
   EXPECT_EQ(check.exit_code, 1);
   EXPECT_NE(check.out.find(hive() + ": damaged (line"), std::string::npos) << check.out;

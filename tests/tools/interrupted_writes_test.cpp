@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/tools/cli_fixture.h"
 #include "tests/tools/sample_data.h"
 
@@ -75,6 +76,8 @@ class InterruptedWriteTest : public CliTest {
   // time with the complete image `earlier` at the path.
   KillFigures kill_at_random_moments(const std::vector<std::string>& args, const std::string& image,
                                      const Bytes& earlier) {
+    // The warm run's length: the first one also fills the page cache.
+    timed_run(args);
     const auto length = timed_run(args);
     const std::uint64_t complete_size = file_size(image);
     std::mt19937 random(20261218);
@@ -128,6 +131,9 @@ class InterruptedWriteTest : public CliTest {
     return fs::file_size(file) == complete_size && check.exit_code == 0 &&
            field(check.out, "Complete") == "yes";
   }
+
+ private:
+  platform::testing::ScopedEnv sysroot_{"GRELM_SYSROOT", path("sysroot")};
 };
 
 TEST_F(InterruptedWriteTest, KilledPackLeavesNoHalfImage) {
@@ -154,6 +160,67 @@ TEST_F(InterruptedWriteTest, KilledMkisoLeavesNoHalfImage) {
       kill_at_random_moments({"mkiso", path("folder"), path("disc.gmd")}, "disc.gmd", earlier);
   EXPECT_GT(figures.partials_failed_by_check, 0);
 }
+
+// What a writer killed before, during or after its index write leaves, made by hand from a good
+// image of 94 blocks; check, insert and unpack all refuse it, naming what is missing.
+struct Unfinished {
+  const char* name;
+  std::uint32_t zero_from;  // index entries from here on are zero...
+  std::uint32_t zero_to;    // ...up to here
+  bool cut_to_index;        // the file ends after the index
+  std::string problem;      // what check says is wrong, after "is incomplete: it "
+};
+
+void PrintTo(const Unfinished& c, std::ostream* out) { *out << c.name; }
+
+class UnfinishedImageTest : public CliTest, public ::testing::WithParamInterface<Unfinished> {
+ private:
+  platform::testing::ScopedEnv sysroot_{"GRELM_SYSROOT", path("sysroot")};
+};
+
+TEST_P(UnfinishedImageTest, IsRefusedByCheckInsertAndUnpack) {
+  const Unfinished& c = GetParam();
+  pack(sample_sectors(Content::Random, 3000), "disc.gmd");
+  auto bytes = read_file("disc.gmd");
+  const std::uint64_t full_size = bytes.size();
+  for (std::uint32_t k = c.zero_from; k < c.zero_to; ++k) {
+    std::fill_n(bytes.begin() + 862 + 4 * k, 4, 0);
+  }
+  if (c.cut_to_index) bytes.resize(862 + 262'144);
+  write_file("disc.gmd", bytes);
+  std::string problem = c.problem;
+  if (const auto at = problem.find("SIZE"); at != std::string::npos) {
+    problem.replace(at, 4, std::to_string(full_size));
+  }
+
+  const RunResult check = run_grelm({"check", path("disc.gmd")});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_EQ(field(check.out, "Complete"), "no");
+  EXPECT_NE(check.err.find(path("disc.gmd") + " is incomplete: it " + problem), std::string::npos)
+      << check.err;
+  const RunResult insert = run_grelm({"insert", "E", path("disc.gmd")});
+  EXPECT_EQ(insert.exit_code, 1);
+  EXPECT_NE(insert.err.find("is incomplete: it " + problem + "; it was not inserted"),
+            std::string::npos)
+      << insert.err;
+  const RunResult unpack = run_grelm({"unpack", path("disc.gmd"), path("out.iso")});
+  EXPECT_EQ(unpack.exit_code, 1);
+  EXPECT_NE(unpack.err.find("is incomplete: it " + problem), std::string::npos) << unpack.err;
+  EXPECT_FALSE(exists("out.iso"));
+}
+
+// 3,000 raw sectors: 93 full records of 4 + 65,536 bytes and one of 4 + 24 sectors.
+INSTANTIATE_TEST_SUITE_P(
+    Kills, UnfinishedImageTest,
+    ::testing::Values(
+        Unfinished{"BeforeTheIndex", 0, 94, false,
+                   "ends its blocks at byte 263006 of SIZE (its index was not written in full)"},
+        Unfinished{"DuringTheIndex", 47, 94, false,
+                   "ends its blocks at byte " + std::to_string(263'006 + 47 * 65'540) +
+                       " of SIZE (its index was not written in full)"},
+        Unfinished{"ALostEntry", 10, 11, false, "lists block 11 after a missing block 10"},
+        Unfinished{"NothingButTheHeader", 0, 94, true, "holds no blocks"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::uint32_t g_calls = 0;
 std::uint32_t g_stop_at = 0;

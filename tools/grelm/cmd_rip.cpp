@@ -1,6 +1,7 @@
 // grelm rip LETTER OUTDIR: encodes the tracks of the audio disc in a CD-ROM drive to MP3 files
 // named by track number ("1.mp3", "2.mp3", ...) and, with --playlist, lists them in
-// "Winamp.m3u". Ripping stops at the first track that fails, names the cause and removes that
+// "Winamp.m3u". The disc is read once, in order, and the tracks are encoded on several cores.
+// Ripping stops at the first track that fails, names the cause and removes that
 // track's file; the playlist keeps the tracks done before it (a playlist that cannot be written
 // whole is removed).
 #include <algorithm>
@@ -11,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "grelmcore/cdaccess/letter_address.h"
 #include "grelmcore/grelmcore.h"
-#include "grelmcore/ripper/ripper.h"
+#include "grelmcore/ripper/disc_ripper.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -20,12 +22,13 @@
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/files.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/threads.h"
 
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"tracks", true}, {"bitrate", true}, {"mode", true}, {"version", true}, {"playlist", false}};
+constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", true},
+                               {"version", true}, {"playlist", false}, kThreadsOption};
 constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
 constexpr char kPlaylistName[] = "Winamp.m3u";
@@ -114,30 +117,41 @@ int run_rip(std::span<char* const> words) {
       std::fprintf(playlist, "#EXTM3U\n");
     }
   }
+  DriveDescriptor drive{};
+  const auto drive_letter = platform::DriveLetter::from_code(letter);
+  if (!drive_letter || !cd::address_of_letter(*drive_letter, drive)) {
+    print_error("%c: is no CD-ROM drive that SCSI commands reach", letter);
+    return kExitFailure;
+  }
+  std::vector<ripper::TrackToRip> tracks;
+  for (const std::uint8_t k : positions) {
+    tracks.push_back({toc->entries[k].start, toc->entries[k].length,
+                      (folder / (std::to_string(k + 1) + ".mp3")).string()});
+  }
+  ProgressBar bar("ripping");
+  const ripper::RipOutcome outcome =
+      ripper::rip_tracks(drive, tracks, settings, thread_count(args), bar.callback());
+  if (outcome.ripped == tracks.size()) {
+    bar.complete();
+  } else {
+    bar.end_line();
+  }
   int status = kExitOk;
-  for (std::size_t p = 0; p < positions.size(); ++p) {
-    const std::uint8_t k = positions[p];
-    const TocEntry& track = toc->entries[k];
-    const std::string path = (folder / (std::to_string(k + 1) + ".mp3")).string();
-    const std::string label =
-        "track " + std::to_string(p + 1) + " of " + std::to_string(positions.size());
-    ProgressBar bar(label.c_str());
-    std::string reason;
-    if (!ripper::rip_letter(
-            letter, {track.start, track.length, path.c_str(), bar.callback(), &settings}, reason)) {
-      bar.end_line();
-      print_error("ripping track %d of %c: to %s failed: %s", k + 1, letter, path.c_str(),
-                  reason.c_str());
-      remove_incomplete(path.c_str());
+  for (std::size_t p = 0; p < tracks.size(); ++p) {
+    const int number = positions[p] + 1;
+    const char* path = tracks[p].path.c_str();
+    if (p == outcome.ripped) {
+      print_error("ripping track %d of %c: to %s failed: %s", number, letter, path,
+                  outcome.reason.c_str());
+      remove_incomplete(path);
       status = kExitFailure;
       break;
     }
-    bar.complete();
-    std::printf("Ripped track %d to %s\n", k + 1, path.c_str());
+    std::printf("Ripped track %d to %s\n", number, path);
     if (playlist != nullptr) {
       std::fprintf(playlist, "#EXTINF:%d,%s - %s\n%s\n",
-                   static_cast<int>(track.length / kFramesPerSecond), "Unknown",
-                   ("Track " + std::to_string(k + 1)).c_str(), path.c_str());
+                   static_cast<int>(tracks[p].frames / kFramesPerSecond), "Unknown",
+                   ("Track " + std::to_string(number)).c_str(), path);
     }
   }
   if (playlist != nullptr) {

@@ -1,0 +1,312 @@
+// Several tracks of one disc: one reader, several encoders.
+//
+// The caller's thread reads the frames of every track in order and hands them, 32 frames a
+// piece, to the track's encoder thread; it starts a track's encoder once fewer than `threads`
+// are at work. Audio read ahead is bounded: the reader waits while the pieces not yet encoded
+// hold kBufferPerThread bytes per thread. Lock rule: mutex_ guards every track's pieces and
+// state and the counters; encoding and file writes run outside it.
+#include "grelmcore/ripper/disc_ripper.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "grelmcore/cdaccess/cd_commands.h"
+#include "grelmcore/ripper/ripper.h"
+#include "grelmcore/ripper/track_encoder.h"
+
+namespace grelm::ripper {
+namespace {
+
+// About four and a half minutes of audio: one usual track read ahead per encoding thread.
+constexpr std::size_t kBufferPerThread = std::size_t{48} << 20;
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+constexpr std::size_t kNone = SIZE_MAX;
+
+using Piece = std::vector<std::uint8_t>;
+
+enum class TrackState { Waiting, Encoding, Ripped, Failed };
+
+struct Track {
+  const TrackToRip* job = nullptr;
+  std::unique_ptr<Mp3Encoder> encoder;  // until the track begins
+  std::unique_ptr<TrackEncoder> output;
+  std::deque<Piece> pieces;
+  bool all_read = false;
+  TrackState state = TrackState::Waiting;
+  std::thread thread;
+};
+
+class DiscRip {
+ public:
+  DiscRip(std::span<const TrackToRip> jobs, unsigned threads, GmProgressProc progress);
+  ~DiscRip();
+  DiscRip(const DiscRip&) = delete;
+  DiscRip& operator=(const DiscRip&) = delete;
+
+  RipOutcome run(int handle, const EncoderSettings& settings);
+
+ private:
+  // False with the reason when track k cannot be read or begun (empty when an earlier track
+  // ended the rip).
+  bool read_track(int handle, std::size_t k, std::string& reason);
+  bool begin_track(std::size_t k, std::string& reason);
+  void encode(std::size_t k);
+  // Calls the progress callback; false (and the rip ends) when it answers 0.
+  bool report();
+  void wait_for_encoders();
+  void fail_from(std::size_t k, std::string reason);
+  // With mutex_ held, or with no encoder at work.
+  bool ended(std::size_t k) const { return ended_from_ <= k; }
+
+  std::vector<Track> tracks_;
+  unsigned threads_;
+  GmProgressProc progress_;
+  std::uint64_t total_frames_ = 0;
+  bool stopped_ = false;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t buffered_ = 0;
+  unsigned encoding_ = 0;
+  std::size_t written_ = 0;  // tracks ripped whole, from the first on
+  std::uint64_t encoded_frames_ = 0;
+  std::size_t ended_from_ = kNone;  // the first track that failed or was stopped
+  std::string reason_;              // why it did
+};
+
+DiscRip::DiscRip(std::span<const TrackToRip> jobs, unsigned threads, GmProgressProc progress)
+    : tracks_(jobs.size()), threads_(std::max(1u, threads)), progress_(progress) {
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    tracks_[k].job = &jobs[k];
+    total_frames_ += jobs[k].frames;
+  }
+}
+
+DiscRip::~DiscRip() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_from_ = 0;
+  }
+  changed_.notify_all();
+  for (Track& track : tracks_) {
+    if (track.thread.joinable()) track.thread.join();
+  }
+}
+
+RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
+  for (Track& track : tracks_) {
+    track.encoder = TrackEncoder::make_encoder(settings);
+    if (!track.encoder) return {0, false, kEncoderRefused};
+  }
+  for (std::size_t k = 0; k < tracks_.size(); ++k) {
+    std::string reason;
+    const bool read = begin_track(k, reason) && read_track(handle, k, reason);
+    std::lock_guard lock(mutex_);
+    if (!read) fail_from(k, reason);
+    if (ended(k)) break;
+  }
+  wait_for_encoders();
+
+  RipOutcome outcome;
+  outcome.stopped = stopped_;
+  outcome.reason = reason_;
+  while (outcome.ripped < tracks_.size() && tracks_[outcome.ripped].state == TrackState::Ripped &&
+         outcome.ripped < ended_from_) {
+    ++outcome.ripped;
+  }
+  // Tracks begun after the one that ended the rip would not have been ripped one by one.
+  for (std::size_t k = ended_from_ == kNone ? tracks_.size() : ended_from_ + 1; k < tracks_.size();
+       ++k) {
+    if (tracks_[k].state != TrackState::Waiting) {
+      std::error_code ignored;
+      std::filesystem::remove(tracks_[k].job->path, ignored);
+    }
+  }
+  return outcome;
+}
+
+bool DiscRip::begin_track(std::size_t k, std::string& reason) {
+  {
+    std::unique_lock lock(mutex_);
+    while (encoding_ >= threads_ && !ended(k)) {
+      changed_.wait_for(lock, kProgressInterval);
+      lock.unlock();
+      if (!report()) return false;
+      lock.lock();
+    }
+    if (ended(k)) return false;
+  }
+  Track& track = tracks_[k];
+  File file = File::create(track.job->path.c_str());
+  if (!file.is_open()) {
+    reason = std::string("cannot create the MP3 file: ") + std::strerror(errno);
+    return false;
+  }
+  // Later tracks hold their MP3 bytes until the tracks before them are whole, so the files reach
+  // the disk in track order and a full disk fails the track a one-by-one rip would fail.
+  track.output = std::make_unique<TrackEncoder>(std::move(file), std::move(track.encoder), k > 0);
+  {
+    std::lock_guard lock(mutex_);
+    track.state = TrackState::Encoding;
+    ++encoding_;
+  }
+  track.thread = std::thread(&DiscRip::encode, this, k);
+  return true;
+}
+
+bool DiscRip::read_track(int handle, std::size_t k, std::string& reason) {
+  Track& track = tracks_[k];
+  const std::size_t budget = kBufferPerThread * threads_;
+  for (std::uint32_t done = 0; done < track.job->frames; done += cd::kMaxFramesPerRead) {
+    if (!report()) return false;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return buffered_ < budget || ended(k); });
+      if (ended(k)) return false;
+    }
+    const std::uint32_t frames = std::min(cd::kMaxFramesPerRead, track.job->frames - done);
+    // A failed read is not encoded as if it had given these frames.
+    if (!cd::read_frames(handle, track.job->start + done, frames)) {
+      reason = unreadable_frames(track.job->start + done, frames);
+      return false;
+    }
+    const std::uint8_t* data = cd::transfer_buffer().data;
+    Piece piece(data, data + std::size_t{frames} * cd::kFrameSize);
+    {
+      std::lock_guard lock(mutex_);
+      buffered_ += piece.size();
+      track.pieces.push_back(std::move(piece));
+    }
+    changed_.notify_all();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    track.all_read = true;
+  }
+  changed_.notify_all();
+  return true;
+}
+
+void DiscRip::encode(std::size_t k) {
+  Track& track = tracks_[k];
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return !track.pieces.empty() || track.all_read || ended(k); });
+    if (ended(k)) {
+      track.state = TrackState::Failed;
+      break;
+    }
+    if (track.pieces.empty()) {
+      lock.unlock();
+      const bool encoded = track.output->finish();
+      lock.lock();
+      changed_.wait(lock, [&] { return written_ == k || ended(k); });
+      if (encoded && ended(k)) {
+        track.state = TrackState::Failed;
+        break;
+      }
+      lock.unlock();
+      const bool finished = encoded && track.output->release() && track.output->close();
+      lock.lock();
+      track.state = finished ? TrackState::Ripped : TrackState::Failed;
+      if (finished) ++written_;
+      if (!finished) fail_from(k, track.output->failure());
+      break;
+    }
+    Piece piece = std::move(track.pieces.front());
+    track.pieces.pop_front();
+    buffered_ -= piece.size();
+    const bool first_unwritten = written_ == k;
+    changed_.notify_all();
+    lock.unlock();
+    const bool added = (!first_unwritten || track.output->release()) && track.output->add(piece);
+    lock.lock();
+    encoded_frames_ += piece.size() / cd::kFrameSize;
+    if (!added) {
+      track.state = TrackState::Failed;
+      fail_from(k, track.output->failure());
+      break;
+    }
+  }
+  // Pieces a stopped track never took.
+  for (const Piece& piece : track.pieces) buffered_ -= piece.size();
+  track.pieces.clear();
+  --encoding_;
+  changed_.notify_all();
+}
+
+bool DiscRip::report() {
+  if (progress_ == nullptr) return true;
+  std::uint64_t encoded = 0;
+  {
+    std::lock_guard lock(mutex_);
+    encoded = encoded_frames_;
+  }
+  if (progress_(static_cast<std::uint32_t>(encoded), static_cast<std::uint32_t>(total_frames_)) !=
+      0) {
+    return true;
+  }
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  // The stop ends the first track still at work; those before it are whole.
+  std::size_t first_unfinished = 0;
+  while (first_unfinished < tracks_.size() &&
+         tracks_[first_unfinished].state == TrackState::Ripped) {
+    ++first_unfinished;
+  }
+  fail_from(first_unfinished, kStopped);
+  return false;
+}
+
+void DiscRip::wait_for_encoders() {
+  std::unique_lock lock(mutex_);
+  while (encoding_ > 0) {
+    if (changed_.wait_for(lock, kProgressInterval, [&] { return encoding_ == 0; })) break;
+    lock.unlock();
+    report();
+    lock.lock();
+  }
+  lock.unlock();
+  for (Track& track : tracks_) {
+    if (track.thread.joinable()) track.thread.join();
+  }
+}
+
+// Called with mutex_ held.
+void DiscRip::fail_from(std::size_t k, std::string reason) {
+  if (k < ended_from_) {
+    ended_from_ = k;
+    reason_ = std::move(reason);
+  }
+  changed_.notify_all();
+}
+
+}  // namespace
+
+RipOutcome rip_tracks(const DriveDescriptor& drive, std::span<const TrackToRip> tracks,
+                      const EncoderSettings& settings, unsigned threads, GmProgressProc progress) {
+  const int handle = cd::open_drive(cd::target_of(drive));
+  if (handle == 0) return {0, false, "the drive cannot be opened"};
+  RipOutcome outcome;
+  try {
+    DiscRip rip(tracks, threads, progress);
+    outcome = rip.run(handle, settings);
+  } catch (const std::exception& error) {
+    // No thread or no memory for the pieces: nothing more is ripped.
+    outcome = {0, false, error.what()};
+  }
+  cd::close_drive(handle);
+  return outcome;
+}
+
+}  // namespace grelm::ripper

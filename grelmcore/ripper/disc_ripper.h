@@ -1,0 +1,35 @@
+// Ripping several tracks of one disc: the caller's thread reads the disc once, in order, and the
+// tracks are encoded on up to `threads` worker threads at once. Every track's MP3 file is the
+// file gm_ripper makes of that track alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "grelmcore/grelmcore.h"
+
+namespace grelm::ripper {
+
+struct TrackToRip {
+  std::uint32_t start = 0;  // LBA
+  std::uint32_t frames = 0;
+  std::string path;
+};
+
+struct RipOutcome {
+  std::size_t ripped = 0;  // tracks ripped whole, from the first on
+  bool stopped = false;    // the progress callback answered 0
+  std::string reason;      // why track `ripped` was not, when there is one
+};
+
+// Rips the tracks in order. Progress (frames encoded, frames of all tracks) is reported on the
+// caller's thread before every read and while the last tracks are encoded; an answer of 0 stops
+// the rip. The first track that fails or is stopped ends the rip: tracks after it are not
+// ripped, and the files of those already begun are removed. The failed track's file stays as
+// far as it was written, as gm_ripper leaves it, and the outcome tells why it failed.
+RipOutcome rip_tracks(const DriveDescriptor& drive, std::span<const TrackToRip> tracks,
+                      const EncoderSettings& settings, unsigned threads, GmProgressProc progress);
+
+}  // namespace grelm::ripper

@@ -1,0 +1,86 @@
+// Staging, encoding and writing of one track.
+#include "grelmcore/ripper/track_encoder.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "grelmcore/ripper/encoder_settings.h"
+
+namespace grelm::ripper {
+
+std::unique_ptr<Mp3Encoder> TrackEncoder::make_encoder(const EncoderSettings& settings) {
+  return Mp3Encoder::create(kbps_of_index(settings.bitrate), mode_of_index(settings.mode));
+}
+
+TrackEncoder::TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold)
+    : file_(std::move(file)),
+      encoder_(std::move(encoder)),
+      staging_(new std::uint8_t[encoder_->chunk_bytes()]),
+      holding_(hold) {}
+
+bool TrackEncoder::add(std::span<const std::uint8_t> samples) {
+  while (!samples.empty()) {
+    const std::size_t taken = std::min(samples.size(), encoder_->chunk_bytes() - staged_);
+    std::memcpy(staging_.get() + staged_, samples.data(), taken);
+    staged_ += taken;
+    samples = samples.subspan(taken);
+    if (staged_ == encoder_->chunk_bytes() && !encode_staged()) return false;
+  }
+  return true;
+}
+
+bool TrackEncoder::finish() {
+  std::memset(staging_.get() + staged_, 0, encoder_->chunk_bytes() - staged_);
+  if (!encode_staged()) return false;
+  std::span<std::uint8_t> last;
+  const std::ptrdiff_t produced = encoder_->flush(last);
+  return write(produced, last);
+}
+
+bool TrackEncoder::release() {
+  if (!holding_) return true;
+  holding_ = false;
+  const bool written = write_to_file(held_);
+  held_ = {};
+  return written;
+}
+
+bool TrackEncoder::close() {
+  if (file_.close()) return true;
+  failure_ = std::string("writing the MP3 file failed: ") + std::strerror(errno);
+  return false;
+}
+
+bool TrackEncoder::encode_staged() {
+  std::span<std::uint8_t> encoded;
+  const std::ptrdiff_t produced =
+      encoder_->encode({staging_.get(), encoder_->chunk_bytes()}, encoded);
+  staged_ = 0;
+  return write(produced, encoded);
+}
+
+bool TrackEncoder::write(std::ptrdiff_t produced, std::span<const std::uint8_t> bytes) {
+  if (produced < 0) {
+    failure_ = "the MP3 encoder failed";
+    return false;
+  }
+  if (holding_) {
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  return write_to_file(bytes);
+}
+
+bool TrackEncoder::write_to_file(std::span<const std::uint8_t> bytes) {
+  errno = 0;
+  if (!file_.write_all_at(offset_, bytes)) {
+    failure_ = std::string("writing the MP3 file failed: ") +
+               (errno != 0 ? std::strerror(errno) : "the file system took no more bytes");
+    return false;
+  }
+  offset_ += bytes.size();
+  return true;
+}
+
+}  // namespace grelm::ripper

@@ -1,0 +1,133 @@
+// Ripping several tracks at once: every MP3 file is the one gm_ripper makes of its track alone,
+// on any number of threads; progress stays on the caller's thread; a stop, a failed read or a
+// file that cannot be made ends the rip at that track.
+#include "grelmcore/ripper/disc_ripper.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "grelmcore/cdaccess/letter_address.h"
+#include "tests/grelmcore/cdaccess/cd_fixture.h"
+
+namespace grelm::ripper {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> g_calls;
+std::vector<std::thread::id> g_call_threads;
+std::size_t g_stop_at = 0;  // the call that answers 0; 0 for none
+
+std::int32_t record_progress(std::uint32_t done, std::uint32_t total) {
+  g_calls.emplace_back(done, total);
+  g_call_threads.push_back(std::this_thread::get_id());
+  return g_calls.size() == g_stop_at ? 0 : 1;
+}
+
+Bytes file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DiscRipperTest : public cd::testing::CdFixture {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    g_call_threads.clear();
+    g_stop_at = 0;
+    attach('E', {{"AUDIO", 900}, {"AUDIO", 333}, {"AUDIO", 611}, {"AUDIO", 64}});
+    restart();
+    ASSERT_TRUE(cd::address_of_letter(*platform::DriveLetter::from_code('E'), drive));
+  }
+  // The disc's four tracks and a range of no frames, into `name`1.mp3, `name`2.mp3, ...
+  std::vector<TrackToRip> tracks(const std::string& name) const {
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {
+        {0, 900}, {900, 333}, {1233, 0}, {1233, 611}, {1844, 64}};
+    std::vector<TrackToRip> list;
+    for (const auto& [start, frames] : ranges) {
+      list.push_back({start, frames, path(name, list.size() + 1)});
+    }
+    return list;
+  }
+  std::string path(const std::string& name, std::size_t k) const {
+    return (folder() / (name + std::to_string(k) + ".mp3")).string();
+  }
+  DriveDescriptor drive{};
+  EncoderSettings settings{0, 10, 1};
+};
+
+TEST_F(DiscRipperTest, EveryTrackIsTheFileRippingItAloneGives) {
+  const std::vector<TrackToRip> alone = tracks("alone");
+  for (const TrackToRip& track : alone) {
+    ASSERT_EQ(
+        gm_ripper_drive('E', track.start, track.frames, track.path.c_str(), nullptr, &settings), 1);
+  }
+  for (const unsigned threads : {1u, 2u, 3u, 16u}) {
+    const std::string name = "threads" + std::to_string(threads) + "-";
+    const std::vector<TrackToRip> list = tracks(name);
+    const RipOutcome outcome = rip_tracks(drive, list, settings, threads, nullptr);
+    EXPECT_EQ(outcome.ripped, list.size()) << threads;
+    EXPECT_FALSE(outcome.stopped);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const Bytes expected = file_bytes(alone[k].path);
+      ASSERT_GT(expected.size(), 400u);
+      EXPECT_TRUE(file_bytes(list[k].path) == expected) << threads << " threads, track " << k + 1;
+    }
+  }
+}
+
+TEST_F(DiscRipperTest, ProgressCountsEncodedFramesOnTheCallersThread) {
+  const std::vector<TrackToRip> list = tracks("t");
+  ASSERT_EQ(rip_tracks(drive, list, settings, 3, record_progress).ripped, list.size());
+  ASSERT_GE(g_calls.size(), (900u + 333 + 611 + 64) / 32);
+  EXPECT_EQ(g_calls.front(), std::make_pair(0u, 1908u));
+  for (std::size_t k = 0; k < g_calls.size(); ++k) {
+    EXPECT_EQ(g_call_threads[k], std::this_thread::get_id());
+    EXPECT_EQ(g_calls[k].second, 1908u);
+    EXPECT_LE(g_calls[k].first, 1908u);
+    if (k > 0) {
+      EXPECT_GE(g_calls[k].first, g_calls[k - 1].first);
+    }
+  }
+}
+
+TEST_F(DiscRipperTest, AStopEndsTheRipAtTheTrackAtWork) {
+  g_stop_at = 5;  // while the first track is read
+  const std::vector<TrackToRip> list = tracks("t");
+  const RipOutcome outcome = rip_tracks(drive, list, settings, 4, record_progress);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.ripped, 0u);
+  EXPECT_EQ(outcome.reason, "stopped");
+  EXPECT_EQ(g_calls.size(), 5u);
+  // The stopped track keeps what was encoded, as a stopped gm_ripper leaves it; no later one
+  // was begun.
+  EXPECT_TRUE(std::filesystem::exists(list[0].path));
+  for (std::size_t k = 1; k < list.size(); ++k) EXPECT_FALSE(std::filesystem::exists(list[k].path));
+}
+
+TEST_F(DiscRipperTest, AFailedReadOrFileEndsTheRipAtThatTrack) {
+  for (const bool unreadable : {true, false}) {
+    std::vector<TrackToRip> list = tracks(unreadable ? "read" : "file");
+    if (unreadable) {
+      list[2] = {1900, 40, list[2].path};  // past the lead-out at 1,908
+    } else {
+      list[2].path = (folder() / "no" / "such.mp3").string();
+    }
+    const RipOutcome outcome = rip_tracks(drive, list, settings, 4, nullptr);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(outcome.ripped, 2u) << unreadable;
+    EXPECT_EQ(outcome.reason, unreadable ? "frames 1900 to 1931 could not be read from the disc"
+                                         : "cannot create the MP3 file: No such file or directory");
+    EXPECT_FALSE(file_bytes(list[1].path).empty());
+    EXPECT_EQ(std::filesystem::exists(list[2].path), unreadable);
+    EXPECT_FALSE(std::filesystem::exists(list[3].path));
+    EXPECT_FALSE(std::filesystem::exists(list[4].path));
+  }
+  // The drive was closed: a rip after them opens it.
+  EXPECT_EQ(rip_tracks(drive, tracks("again"), settings, 2, nullptr).ripped, 5u);
+}
+
+}  // namespace
+}  // namespace grelm::ripper
