@@ -8,7 +8,7 @@ build="${GRELM_FUZZ_BUILD_DIR:-$top/build-fuzz}"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DGRELM_BUILD_TESTS=OFF -DGRELM_BUILD_FUZZ=ON \
+  -DGRELM_BUILD_TESTS=OFF -DGRELM_BUILD_FUZZ=ON -DGRELM_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize -fsanitize=fuzzer-no-link" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all >/dev/null

@@ -71,7 +71,11 @@ int wait_for(pid_t child) {
 }  // namespace
 
 bool run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-  const std::string path = program.string();
+  const std::optional<std::filesystem::path> found = find_program(program.string());
+  if (!found) {
+    return false;
+  }
+  const std::string path = found->string();
   std::vector<char*> argv = argument_vector(path, arguments);
   pid_t child = 0;
   if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
@@ -81,10 +85,20 @@ bool run_and_wait(const std::filesystem::path& program, const std::vector<std::s
   return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool start_detached(const std::string& program, const std::vector<std::string>& arguments) {
+bool start_detached(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& output) {
   const std::optional<std::filesystem::path> found = find_program(program);
   if (!found) {
     return false;
+  }
+  UniqueFd output_file;
+  UniqueFd no_input;
+  if (!output.empty()) {
+    output_file = UniqueFd(::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    no_input = UniqueFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!output_file.valid() || !no_input.valid()) {
+      return false;
+    }
   }
   const std::string path = found->string();
   std::vector<char*> argv = argument_vector(program, arguments);
@@ -104,7 +118,14 @@ bool start_detached(const std::string& program, const std::vector<std::string>& 
     const pid_t program_child = ::fork();
     if (program_child == 0) {
       ::setsid();
-      ::execve(path.c_str(), argv.data(), environ);
+      // dup2 clears close-on-exec on the copies, so only these three reach the program.
+      const bool redirected =
+          !output_file.valid() || (::dup2(no_input.get(), STDIN_FILENO) >= 0 &&
+                                   ::dup2(output_file.get(), STDOUT_FILENO) >= 0 &&
+                                   ::dup2(output_file.get(), STDERR_FILENO) >= 0);
+      if (redirected) {
+        ::execve(path.c_str(), argv.data(), environ);
+      }
       const int error = errno;
       [[maybe_unused]] const ssize_t written =
           ::write(exec_error_writer.get(), &error, sizeof error);

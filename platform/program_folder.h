@@ -1,5 +1,6 @@
-// The program folder: the folder of the running process's executable file, where the suite's
-// programs and the driver files they install ship side by side.
+// The program folder: the folder of the running process's executable file. In a build tree the
+// suite's other files lie beside the programs; in an installed tree they do not (see
+// system_files.h).
 #ifndef PLATFORM_PROGRAM_FOLDER_H
 #define PLATFORM_PROGRAM_FOLDER_H
 
@@ -9,6 +10,10 @@ namespace grelm::platform {
 
 // Empty when the executable cannot be found.
 std::filesystem::path program_folder();
+
+// Whether the program runs from an installed tree (its shipped files are not beside it), where
+// the program folder is shared and not the place for a user's own files.
+bool runs_installed();
 
 }  // namespace grelm::platform
 

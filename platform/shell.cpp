@@ -12,7 +12,7 @@
 
 #include "platform/drive_letters.h"
 #include "platform/process_launch.h"
-#include "platform/program_folder.h"
+#include "platform/system_files.h"
 #include "platform/registry.h"
 #include "platform/settings_key.h"
 #include "platform/unique_fd.h"
@@ -121,8 +121,8 @@ bool shell_import_registry_file(const std::filesystem::path& registry_file) {
     note_launch(kRegeditName, arguments);
     return true;
   }
-  const std::filesystem::path folder = program_folder();
-  return !folder.empty() && run_and_wait(folder / kRegeditName, arguments);
+  const std::filesystem::path regedit = shipped_file(kRegeditName);
+  return !regedit.empty() && run_and_wait(regedit, arguments);
 }
 
 }  // namespace grelm::platform

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -11,8 +12,37 @@
 #include "platform/program_folder.h"
 
 namespace grelm::platform {
+namespace {
 
-std::filesystem::path shipped_file(std::string_view name) { return program_folder() / name; }
+// Set by the build from the install layout (for example "../lib/grelmcd" and
+// "../share/grelmcd"), relative to the programs' folder.
+constexpr std::array<std::string_view, 2> kInstalledFolders = {GRELM_INSTALLED_LIBRARY_FILES,
+                                                               GRELM_INSTALLED_DATA_FILES};
+
+bool present(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+}  // namespace
+
+std::filesystem::path shipped_file(std::string_view name) {
+  const std::filesystem::path folder = program_folder();
+  if (folder.empty()) {
+    return {};
+  }
+  const std::filesystem::path beside = folder / name;
+  if (present(beside)) {
+    return beside;
+  }
+  for (const std::string_view installed : kInstalledFolders) {
+    std::filesystem::path candidate = (folder / installed / name).lexically_normal();
+    if (present(candidate)) {
+      return candidate;
+    }
+  }
+  return beside;
+}
 
 bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code error;

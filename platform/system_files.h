@@ -12,7 +12,10 @@ namespace grelm::platform {
 inline constexpr std::string_view kAspiModuleName = "libwnaspi32.so";
 inline constexpr std::string_view kWin9xSystemFolder = "WINDOWS/SYSTEM";
 
-// Where a file the suite ships is found: the program folder.
+// Where a file the suite ships is found: beside the program (a build tree), else in the
+// installed suite's folders under the library and data directories, found from the program
+// folder (an installed tree, wherever it lies); the path beside the program when it is in
+// neither place; empty without a program folder.
 std::filesystem::path shipped_file(std::string_view name);
 
 // Copies `source` over `target` in one step (a copy beside it, then a rename), so a reader sees

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info man-db systemd librsvg2-bin
   liblzo2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

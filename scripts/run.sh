@@ -15,7 +15,17 @@ if [ ! -x "$grelm" ]; then
 fi
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+host_pid=""
+# The host this script started is stopped by its process id, never by name.
+finish() {
+  if [ -n "$host_pid" ] && kill -0 "$host_pid" 2> /dev/null; then
+    echo "Stopping the I/O supervisor host (process $host_pid)"
+    kill "$host_pid"
+    wait "$host_pid" 2> /dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
 cd "$work"
 
 # Runs a command after printing it.
@@ -56,19 +66,22 @@ show cmp sample.iso unpacked.iso
 echo
 echo "Round trip OK: unpacked.iso is byte for byte sample.iso"
 
-# The virtual drives: install the driver into the system root, start the I/O supervisor host and
-# insert an image of a folder, which then shows as a mounted disc.
+# The virtual drives: install the driver into the system root, start the I/O supervisor host
+# (unless one already runs for this root) and insert an image of a folder, which then shows as a
+# mounted disc. The host started here is stopped when the script ends.
 export GRELM_SYSROOT="${GRELM_SYSROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/grelmcd/sysroot}"
 grelm_ios="$build/bin/grelm-ios"
 show "$grelm" install
-if [ ! -S "$GRELM_SYSROOT/devices/GRELM98" ] || ! "$grelm" drives > /dev/null 2>&1; then
+# "grelm drives" says on stderr when the host is not running.
+if "$grelm" drives 2>&1 > /dev/null | grep -q "is not running"; then
   log="$GRELM_SYSROOT/grelm-ios.log"
   mkdir -p "$GRELM_SYSROOT"
   echo
   echo "Starting the I/O supervisor host ($grelm_ios), log in $log"
-  nohup "$grelm_ios" > "$log" 2>&1 &
+  "$grelm_ios" > "$log" 2>&1 &
+  host_pid=$!
   for _ in $(seq 100); do
-    [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
+    "$grelm" drives 2>&1 > /dev/null | grep -q "is not running" || break
     sleep 0.1
   done
 fi
@@ -84,8 +97,7 @@ show "$grelm" drives
 mount_point="$GRELM_SYSROOT/drives/$letter"
 show ls -l "$mount_point"
 echo
-echo "Drive $letter: is mounted at $mount_point; the host keeps running."
-echo "Stop it with: pkill -f '$grelm_ios'"
+echo "Drive $letter: is mounted at $mount_point while the host runs."
 
 # The desktop program, offering the sample image for its library; only with a display, so a run
 # without one (CI) does not wait for a window nobody sees.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "grelmcore/common/byte_order.h"
+#include "grelmcore/common/utf8_cut.h"
 
 namespace grelm::image {
 namespace {
@@ -105,7 +106,7 @@ TextField make_text_field(const char* text, const char* fallback) {
   TextField field{};
   const char* source = (text != nullptr && *text != '\0') ? text : fallback;
   // A text of 16 bytes or more fills the field and has no terminator in the header.
-  const std::size_t length = std::min(std::strlen(source), kTextFieldSize);
+  const std::size_t length = utf8_cut_length(source, kTextFieldSize);
   std::copy_n(reinterpret_cast<const std::uint8_t*>(source), length, field.begin());
   return field;
 }

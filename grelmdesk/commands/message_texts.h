@@ -15,6 +15,10 @@ inline constexpr char kDeleteRecord[] = "Do you really want to delete the image 
 inline constexpr char kDeleteFile[] = "Do you want to delete the accompany image file?";
 inline constexpr char kAlreadyRunning[] = "Another instance of Grelm CD 2002 is already running!";
 inline constexpr char kDamaged[] = "Grelm CD 2002 is damaged, please install again.";
+// The drives' host could not be started; first %s is the cause, second the command to start it.
+inline constexpr char kHostNotRunning[] =
+    "The virtual drives of Grelm CD 2002 are not available: their host grelm-ios is not running "
+    "(%s).\n\nStart it with \"%s\", then open Grelm CD 2002 again.";
 inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
 inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
 inline constexpr char kLibraryDamaged[] =

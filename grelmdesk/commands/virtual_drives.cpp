@@ -23,5 +23,8 @@ void CoreVirtualDrives::insert(char letter, const std::string& path) {
 void CoreVirtualDrives::eject(char letter) { gm_eject(letter); }
 int CoreVirtualDrives::maximum() { return gm_maximum(); }
 void CoreVirtualDrives::need(int count) { gm_need(count); }
+grelm::platform::HostStartResult CoreVirtualDrives::start_host_on_need() {
+  return grelm::platform::start_io_supervisor_on_need();
+}
 
 }  // namespace grelmdesk

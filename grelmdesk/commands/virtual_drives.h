@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/io_supervisor_host.h"
+
 namespace grelmdesk {
 
 class VirtualDrives {
@@ -17,6 +19,8 @@ class VirtualDrives {
   virtual void eject(char letter) = 0;
   virtual int maximum() = 0;
   virtual void need(int count) = 0;
+  // Starts the host that serves the drives when the driver is installed and it is not running.
+  virtual grelm::platform::HostStartResult start_host_on_need() = 0;
 
   // The virtual drives' letters in alphabetical order.
   std::vector<char> virtual_letters();
@@ -31,6 +35,7 @@ class CoreVirtualDrives final : public VirtualDrives {
   void eject(char letter) override;
   int maximum() override;
   void need(int count) override;
+  grelm::platform::HostStartResult start_host_on_need() override;
 };
 
 }  // namespace grelmdesk

@@ -11,6 +11,7 @@
 #include "grelmdesk/library/column_fit.h"
 #include "grelmdesk/library/library_file.h"
 #include "grelmdesk/resources/artwork.h"
+#include "grelmdesk/shell/instance_channel.h"
 #include "grelmdesk/shell/main_frame.h"
 #include "grelmdesk/shell/splash_window.h"
 
@@ -18,9 +19,19 @@ namespace grelmdesk {
 
 using grelm::platform::NamedEvent;
 
+namespace {
+
+std::string host_not_running_text(const std::string& cause) {
+  std::string text = with_path(kHostNotRunning, cause);
+  return with_path(text, grelm::platform::io_supervisor_start_command());
+}
+
+}  // namespace
+
 CGrelmApp::CGrelmApp(AppEnvironment environment) : environment_(std::move(environment)) {}
 
 CGrelmApp::~CGrelmApp() {
+  channel_.reset();
   splash_.reset();
   main_frame_.reset();
 }
@@ -31,6 +42,9 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
     return Start::EndedSilently;
   }
   if (single_instance_->outcome() == NamedEvent::Outcome::AlreadyExisted) {
+    if (arguments.size() > 1 && InstanceChannel::hand_over(arguments.at(1).toStdString())) {
+      return Start::HandedOver;
+    }
     environment_.prompts.message(kAlreadyRunning, MessageKind::Plain);
     return Start::AlreadyRunning;
   }
@@ -38,9 +52,14 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
   link_font.setUnderline(true);
   settings = load_profile_settings(std::filesystem::current_path().string());
   fit_unstored_widths();
+  const grelm::platform::HostStartResult host = environment_.drives.start_host_on_need();
   drive_count = static_cast<int>(environment_.drives.virtual_letters().size());
   if (load_library_file(environment_.library_file, library) == LibraryLoad::Damaged) {
     library_savable_ = keep_damaged_library_file();
+  }
+  if (drive_count == 0 && host.state == grelm::platform::HostStart::Failed) {
+    environment_.prompts.message(host_not_running_text(host.cause), MessageKind::Error);
+    return Start::HostNotRunning;
   }
   if (drive_count == 0) {
     environment_.prompts.message(kDamaged, MessageKind::Error);
@@ -51,6 +70,10 @@ CGrelmApp::Start CGrelmApp::start(const QStringList& arguments) {
   }
   main_frame_ = std::make_unique<CMainFrame>(*this);
   main_frame_->build_main_menu_and_tray();
+  channel_ = std::make_unique<InstanceChannel>();
+  QObject::connect(channel_.get(), &InstanceChannel::file_handed, main_frame_.get(),
+                   [this](const std::string& path) { take_handed_file(path); });
+  channel_->listen();
   splash_ = std::make_unique<CSplashWnd>(splash_picture());
   QObject::connect(splash_.get(), &CSplashWnd::closed, main_frame_.get(),
                    [this] { after_splash(); });
@@ -88,6 +111,17 @@ void CGrelmApp::after_splash() {
   main_frame_->place_player(settings.player_x, settings.player_y, settings.player_visible);
 }
 
+// A file from a second start: offered as a pending file once the main window shows.
+void CGrelmApp::take_handed_file(const std::string& path) {
+  if (splash_ && splash_->is_up()) {
+    pending_file = path;
+    return;
+  }
+  main_frame_->raise();
+  main_frame_->activateWindow();
+  main_frame_->offer_pending_file(path);
+}
+
 void CGrelmApp::shutdown() {
   if (shut_down_) {
     return;
@@ -98,6 +132,7 @@ void CGrelmApp::shutdown() {
     save_library_file(environment_.library_file, library);
   }
   library.clear();
+  channel_.reset();
   if (single_instance_) {
     single_instance_->close();
   }

@@ -20,6 +20,7 @@ namespace grelmdesk {
 
 class CMainFrame;
 class CSplashWnd;
+class InstanceChannel;
 class Prompts;
 class VirtualDrives;
 
@@ -36,7 +37,8 @@ struct AppEnvironment {
 
 class CGrelmApp {
  public:
-  enum class Start { Running, EndedSilently, AlreadyRunning, Damaged };
+  // HandedOver: another instance runs and took the file named on the command line.
+  enum class Start { Running, EndedSilently, AlreadyRunning, HandedOver, Damaged, HostNotRunning };
 
   explicit CGrelmApp(AppEnvironment environment);
   ~CGrelmApp();
@@ -58,6 +60,7 @@ class CGrelmApp {
 
  private:
   void after_splash();
+  void take_handed_file(const std::string& path);
   // First start: the columns no width was stored for fit the desktop's fonts.
   void fit_unstored_widths();
   // Keeps a copy of a damaged library file and tells the user; whether the file may be saved over.
@@ -67,6 +70,7 @@ class CGrelmApp {
   std::optional<grelm::platform::NamedEvent> single_instance_;
   std::unique_ptr<CMainFrame> main_frame_;
   std::unique_ptr<CSplashWnd> splash_;
+  std::unique_ptr<InstanceChannel> channel_;
   bool shut_down_ = false;
   bool library_savable_ = true;
 };

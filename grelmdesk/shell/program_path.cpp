@@ -34,7 +34,8 @@ std::filesystem::path program_relative(const std::filesystem::path& path) {
 
 std::filesystem::path library_file_path() {
   const std::filesystem::path beside_program = program_relative(kLibraryFileName);
-  if (::access(beside_program.parent_path().c_str(), W_OK) == 0) {
+  if (!grelm::platform::runs_installed() &&
+      ::access(beside_program.parent_path().c_str(), W_OK) == 0) {
     return beside_program;
   }
   const std::filesystem::path folder = user_data_folder();

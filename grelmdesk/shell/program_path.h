@@ -10,8 +10,8 @@ namespace grelmdesk {
 // relative to the program's folder.
 std::filesystem::path program_relative(const std::filesystem::path& path);
 
-// "category.inf" in the program's folder; when that folder cannot be written (an installed
-// program), in the user's data folder instead, so the library is never lost on closing.
+// "category.inf" in the program's folder; for an installed program, whose folder other users
+// share, or when that folder cannot be written, in the user's data folder instead.
 std::filesystem::path library_file_path();
 
 }  // namespace grelmdesk

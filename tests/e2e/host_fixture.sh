@@ -7,10 +7,15 @@ grelm="$build/bin/grelm"
 host="$build/bin/grelm-ios"
 host_pid=""
 
+# A host that a command started is no child of the script: wait for it by polling.
 stop_host() {
   if [ -n "$host_pid" ] && kill -0 "$host_pid" 2>/dev/null; then
     kill "$host_pid"
     wait "$host_pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$host_pid" 2>/dev/null || break
+      sleep 0.1
+    done
   fi
   host_pid=""
 }

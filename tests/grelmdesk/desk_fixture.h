@@ -30,6 +30,8 @@ class FakeDrives final : public VirtualDrives {
   std::vector<char> ejected;
   std::vector<int> needed;
   int type_queries = 0;
+  grelm::platform::HostStartResult host{grelm::platform::HostStart::Running, {}};
+  int host_starts = 0;
 
   bool is_virtual(char letter) override {
     ++type_queries;
@@ -42,6 +44,10 @@ class FakeDrives final : public VirtualDrives {
   void eject(char letter) override { ejected.push_back(letter); }
   int maximum() override { return maximum_letters; }
   void need(int count) override { needed.push_back(count); }
+  grelm::platform::HostStartResult start_host_on_need() override {
+    ++host_starts;
+    return host;
+  }
 };
 
 struct ShownMessage {

@@ -92,6 +92,28 @@ TEST_F(ShellTest, NoVirtualDriveEndsWithTheDamagedMessageAfterLoadingTheLibrary)
   EXPECT_EQ(app().main_frame(), nullptr);
 }
 
+// A host that cannot be started is named as the cause, with the command that starts it; the
+// damaged message stays for a driver that is missing or a host without drives.
+TEST_F(ShellTest, AHostThatCannotStartIsNamedWithTheCommandThatStartsIt) {
+  drives_.letters.clear();
+  drives_.host = {grelm::platform::HostStart::Failed, "grelm-ios: fuse: device not found"};
+  EXPECT_EQ(start(), CGrelmApp::Start::HostNotRunning);
+  EXPECT_EQ(drives_.host_starts, 1);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text,
+            "The virtual drives of Grelm CD 2002 are not available: their host grelm-ios is not "
+            "running (grelm-ios: fuse: device not found).\n\nStart it with \"grelm-ios &\", then "
+            "open Grelm CD 2002 again.");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(app().main_frame(), nullptr);
+}
+
+TEST_F(ShellTest, TheHostIsStartedOnNeedBeforeTheDrivesAreCounted) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  EXPECT_EQ(drives_.host_starts, 1);
+  EXPECT_TRUE(prompts_.messages.empty());
+}
+
 std::vector<std::uint8_t> bytes_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -146,6 +168,37 @@ TEST_F(ShellTest, SecondInstanceSaysSoAndDoesNothingElse) {
   EXPECT_EQ(prompts_.messages[0].text, "Another instance of Grelm CD 2002 is already running!");
   EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Plain);
   EXPECT_EQ(drives_.type_queries, 0);
+}
+
+// A second start with a file hands the file to the running instance, which offers to add it;
+// without a file the second start says the program runs already.
+TEST_F(ShellTest, SecondInstanceHandsItsFileToTheRunningOne) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  QApplication::sendEvent(app().main_frame(), &press);
+  ASSERT_FALSE(app().splash()->is_up());
+
+  testing::FakeDrives second_drives;
+  testing::ScriptedPrompts second_prompts;
+  CGrelmApp second(AppEnvironment{second_drives, second_prompts, folder() / "second.inf", nullptr,
+                                  PlayerFactory()});
+  const std::string image = (folder() / "disc.gmd").string();
+  prompts_.message_answers.push_back(false);
+  EXPECT_EQ(second.start({QStringLiteral("grelmdesk"), QString::fromStdString(image)}),
+            CGrelmApp::Start::HandedOver);
+  EXPECT_TRUE(second_prompts.messages.empty());
+  for (int i = 0; i < 100 && prompts_.messages.empty(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Add image file " + image + " to current category?");
+
+  CGrelmApp third(AppEnvironment{second_drives, second_prompts, folder() / "third.inf", nullptr,
+                                 PlayerFactory()});
+  EXPECT_EQ(third.start({QStringLiteral("grelmdesk")}), CGrelmApp::Start::AlreadyRunning);
+  ASSERT_EQ(second_prompts.messages.size(), 1u);
+  EXPECT_EQ(second_prompts.messages[0].text,
+            "Another instance of Grelm CD 2002 is already running!");
 }
 
 TEST_F(ShellTest, StartsHiddenBehindTheSplashWithDefaults) {

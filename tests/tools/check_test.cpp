@@ -57,6 +57,50 @@ TEST_F(CliTest, CheckWithoutPasswordInputFails) {
   EXPECT_EQ(result.err, "grelm: no password on standard input\n");
 }
 
+struct UnpackCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string input;
+  int exit_code;
+  std::string error;
+};
+
+void PrintTo(const UnpackCase& c, std::ostream* out) { *out << c.name; }
+
+class UnpackPasswordTest : public CliTest, public ::testing::WithParamInterface<UnpackCase> {};
+
+// A protected image's sectors come out only for its password, as insert asks for it.
+TEST_P(UnpackPasswordTest, AProtectedImageNeedsItsPassword) {
+  const UnpackCase& c = GetParam();
+  const std::vector<std::uint8_t> sectors = sample_sectors(Content::Mixed, 40);
+  pack(sectors, "disc.gmd", {"--password"}, "secret\n");
+  std::vector<std::string> args{"unpack", path("disc.gmd"), path("out.iso")};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const RunResult result = run_grelm(args, with_input(c.input));
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+  std::string error = c.error;  // "@/" stands for the test's folder
+  if (const auto at = error.find("@/"); at != std::string::npos) error.replace(at, 2, path(""));
+  EXPECT_EQ(result.err, error);
+  if (c.exit_code == 0) {
+    EXPECT_EQ(read_file("out.iso"), sectors);
+  } else {
+    EXPECT_FALSE(exists("out.iso"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UnpackPasswordTest,
+    ::testing::Values(
+        UnpackCase{"Right", {"--password"}, "secret\n", 0, ""},
+        UnpackCase{
+            "Wrong", {"--password"}, "Secret\n", 1, "grelm: wrong password for @/disc.gmd\n"},
+        UnpackCase{"NotGiven",
+                   {},
+                   "secret\n",
+                   1,
+                   "grelm: @/disc.gmd is protected by a password; give --password to enter it\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(CliTest, PackRefusesAMissingOrEmptyPasswordAndWritesNothing) {
   write_file("source.iso", sample_sectors(Content::Text, 1));
   for (const std::string input : {"", "\n"}) {

@@ -13,15 +13,42 @@ namespace {
 
 TEST_F(CliTest, HelpPrintsUsage) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"-h"}, {"pack", "--help"}}) {
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
     const RunResult result = run_grelm(args);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_TRUE(result.out.starts_with("Usage: grelm")) << result.out;
     EXPECT_NE(result.out.find("unpack IMAGE OUTPUT"), std::string::npos);
+    EXPECT_NE(result.out.find("rip LETTER FOLDER"), std::string::npos);
   }
   const RunResult bare = run_grelm({});
   EXPECT_EQ(bare.exit_code, 2);
   EXPECT_TRUE(bare.err.starts_with("Usage: grelm")) << bare.err;
+}
+
+// "grelm help COMMAND" and "grelm COMMAND --help" print that command's usage and no other's.
+TEST_F(CliTest, CommandHelpPrintsThatCommandsUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"help", "insert"}, {"insert", "--help"}, {"insert", "E", "-h"}}) {
+    const RunResult result = run_grelm(args);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.out.starts_with("Usage: grelm insert LETTER IMAGE [--password] [--open]\n"))
+        << result.out;
+    EXPECT_NE(result.out.find("      --password"), std::string::npos);
+    EXPECT_EQ(result.out.find("unpack IMAGE"), std::string::npos) << result.out;
+  }
+  const RunResult pack = run_grelm({"pack", "--help"});
+  EXPECT_TRUE(pack.out.starts_with("Usage: grelm pack SOURCE IMAGE")) << pack.out;
+  EXPECT_NE(pack.out.find("pack DISC.cue IMAGE"), std::string::npos);
+
+  const RunResult unknown = run_grelm({"help", "frobnicate"});
+  EXPECT_EQ(unknown.exit_code, 2);
+  EXPECT_EQ(unknown.err, "grelm: unknown command 'frobnicate'\nTry 'grelm --help'.\n");
+}
+
+TEST_F(CliTest, VersionNamesTheSuiteAndItsVersion) {
+  const RunResult result = run_grelm({"--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "grelm (Grelm CD 2002) " GRELM_VERSION "\n");
 }
 
 struct ErrorCase {

@@ -155,11 +155,13 @@ for t in 1 2 3; do
   [ $((0x${header:6:2} & 4)) -eq 4 ] || fail "track $t original bit: $header"
 done
 
-# Mono at 64 kbit/s, track 3 only: one file, joint of both channels.
-mkdir mono
-"$grelm" rip E mono --tracks 3 --bitrate 64 --mode mono > /dev/null
-[ "$(ls mono)" = 3.mp3 ] || fail "tracks 3 gave $(ls mono)"
-header=$(od -An -tx1 -N4 mono/3.mp3 | tr -d ' \n')
+# Mono at 64 kbit/s, track 3 only: one file, joint of both channels; the output folder and its
+# parent are created, and a file in the folder's place is refused.
+"$grelm" rip E made/mono --tracks 3 --bitrate 64 --mode mono > /dev/null
+[ "$(ls made/mono)" = 3.mp3 ] || fail "tracks 3 gave $(ls made/mono)"
+"$grelm" rip E made/mono/3.mp3 --tracks 3 2> err.txt && fail "ripping into a file succeeded"
+grep -q "cannot create the folder" err.txt || fail "rip into a file: $(cat err.txt)"
+header=$(od -An -tx1 -N4 made/mono/3.mp3 | tr -d ' \n')
 [ $((0x${header:6:2} >> 6)) -eq 3 ] || fail "mono channel mode: $header"
 "$grelm" rip E mono --bitrate 100 2> /dev/null && fail "bit rate 100 accepted"
 

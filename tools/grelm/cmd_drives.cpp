@@ -12,6 +12,7 @@
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/drive_args.h"
+#include "tools/grelm/host_need.h"
 
 namespace grelm::cli {
 namespace {
@@ -39,6 +40,8 @@ int run_drives(std::span<char* const> words) {
     std::printf("%-6s %-8s %-40s %s\n", drive.c_str(), drive_class_name(drive_class),
                 image_column(letter, drive_class).c_str(), folder ? folder->c_str() : kNone);
   }
+  std::fflush(stdout);
+  note_host_not_running();
   return kExitOk;
 }
 

@@ -11,6 +11,7 @@
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/files.h"
+#include "tools/grelm/host_need.h"
 #include "tools/grelm/password.h"
 
 namespace grelm::cli {
@@ -35,18 +36,7 @@ bool image_admitted(const char* path, bool password_given) {
     print_error("%s is incomplete: it %s; it was not inserted", path, incomplete->c_str());
     return false;
   }
-  if (is_protected == 0) return true;
-  if (!password_given) {
-    print_error("%s is protected by a password; give --password to enter it", path);
-    return false;
-  }
-  const auto password = read_password(PasswordUse::Existing);
-  if (!password) return false;
-  if (gm_chkpwd(path, password->c_str()) == 0) {
-    print_error("wrong password for %s", path);
-    return false;
-  }
-  return true;
+  return is_protected == 0 || unlock_image(path, password_given);
 }
 
 }  // namespace
@@ -56,6 +46,7 @@ int run_insert(std::span<char* const> words) {
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* path = args.operand(1);
   if (!image_admitted(path, args.has("password"))) return kExitFailure;
+  if (!start_host_on_need()) return kExitFailure;
   const std::int32_t drive_class = gm_get_type(letter);
   if (drive_class != kVirtualDrive) {
     print_error("%c: is not a virtual drive (it is %s)", letter, drive_class_name(drive_class));

@@ -6,6 +6,7 @@
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
+#include "tools/grelm/host_need.h"
 
 namespace grelm::cli {
 
@@ -13,7 +14,7 @@ int run_install(std::span<char* const> words) {
   const Args args(words, {}, 0);
   gm_install();
   std::printf("Installed the virtual drive driver; grelm-ios uses it from its next start.\n");
-  return kExitOk;
+  return enable_host_unit() ? kExitOk : kExitFailure;
 }
 
 int run_uninstall(std::span<char* const> words) {

@@ -102,8 +102,11 @@ int run_rip(std::span<char* const> words) {
     return kExitFailure;
   }
   const std::vector<std::uint8_t> positions = chosen_tracks(args.value("tracks"), *toc);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
   if (!std::filesystem::is_directory(folder, error)) {
-    print_error("%s is not a folder", folder.c_str());
+    print_error("cannot create the folder %s: %s", folder.c_str(),
+                made ? made.message().c_str() : "a file of that name is in the way");
     return kExitFailure;
   }
 

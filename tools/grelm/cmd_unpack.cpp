@@ -1,6 +1,7 @@
-// grelm unpack IMAGE OUTPUT: the decoded blocks in index order, which is the sector stream that
-// was packed. The output is put in place only when every block was read and the image is
-// complete (its blocks are then all of its sectors).
+// grelm unpack IMAGE OUTPUT [--password]: the decoded blocks in index order, which is the sector
+// stream that was packed. A protected image gives its sectors only for its password. The output
+// is put in place only when every block was read and the image is complete (its blocks are then
+// all of its sectors).
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -14,10 +15,13 @@
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/files.h"
 #include "tools/grelm/image_blocks.h"
+#include "tools/grelm/password.h"
 #include "tools/grelm/progress.h"
 
 namespace grelm::cli {
 namespace {
+
+constexpr Option kOptions[] = {{"password", false}};
 
 // Writes every block to `output`; the bytes written, or nothing after a message on failure.
 std::optional<std::uint64_t> write_blocks(ImageBlocks& blocks, const char* image_path, File& output,
@@ -47,11 +51,11 @@ std::optional<std::uint64_t> write_blocks(ImageBlocks& blocks, const char* image
 }  // namespace
 
 int run_unpack(std::span<char* const> words) {
-  const Args args(words, {}, 2);
+  const Args args(words, kOptions, 2);
   const char* image_path = args.operand(0);
   const char* output_path = args.operand(1);
   auto blocks = ImageBlocks::open(image_path);
-  if (!blocks) return kExitFailure;
+  if (!blocks || !unlock_image(image_path, args.has("password"))) return kExitFailure;
   if (same_file(image_path, output_path)) {
     print_error("%s and %s are the same file", image_path, output_path);
     return kExitFailure;

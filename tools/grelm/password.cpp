@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "grelmcore/grelmcore.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/diagnostics.h"
 
@@ -110,6 +111,26 @@ bool read_new_password(const Args& args, std::optional<std::string>& password) {
   if (!password) return false;
   if (password->empty()) {
     print_error("the password is empty; leave out --password for an image without one");
+    return false;
+  }
+  return true;
+}
+
+bool unlock_image(const char* path, bool password_given) {
+  std::int32_t is_protected = 0;
+  if (gm_valid_image(path, &is_protected) == 0) {
+    print_not_image(path);
+    return false;
+  }
+  if (is_protected == 0) return true;
+  if (!password_given) {
+    print_error("%s is protected by a password; give --password to enter it", path);
+    return false;
+  }
+  const auto password = read_password(PasswordUse::Existing);
+  if (!password) return false;
+  if (gm_chkpwd(path, password->c_str()) == 0) {
+    print_error("wrong password for %s", path);
     return false;
   }
   return true;

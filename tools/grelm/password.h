@@ -18,6 +18,10 @@ std::optional<std::string> read_password(PasswordUse use);
 
 class Args;
 
+// Whether the valid image `path` may be opened: it is not protected, or --password was given
+// (`password_given`) and the password read opens it. False after a message otherwise.
+bool unlock_image(const char* path, bool password_given);
+
 // The password of a new image when --password asks for one; false after a message when it
 // cannot be had or is empty.
 bool read_new_password(const Args& args, std::optional<std::string>& password);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "grelmcore/common/utf8_cut.h"
 #include "grelmcore/imaging/isobuilder/both_endian.h"
 #include "grelmcore/imaging/isobuilder/directory_record.h"
 #include "grelmcore/imaging/isobuilder/joliet_names.h"
@@ -90,14 +91,8 @@ void put_joliet_text(Sector& sector, TextField field) {
 
 std::string volume_identifier(const char* requested) {
   if (requested == nullptr || *requested == '\0') return kDefaultVolumeId;
-  std::string id(requested, strnlen(requested, kVolumeIdLength));
-  // A cut inside a UTF-8 character drops the character's first bytes too.
-  if (std::strlen(requested) > id.size()) {
-    std::size_t end = id.size();
-    while (end > 0 && (static_cast<unsigned char>(requested[end]) & 0xC0) == 0x80) --end;
-    id.resize(end);
-  }
-  return id;
+  const std::string_view text(requested, strnlen(requested, kVolumeIdLength + 1));
+  return std::string(text.substr(0, utf8_cut_length(text, kVolumeIdLength)));
 }
 
 Sector primary_descriptor(const IsoTree& tree, const Layout& layout, const std::string& volume_id,

@@ -118,6 +118,27 @@ TEST(TextField, KeepsAtMostSixteenBytesOrTheFallback) {
   }
 }
 
+TEST(TextField, IsCutAtACharacterBoundary) {
+  struct Case {
+    const char* text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      // 15 ASCII bytes and a two-byte character: the character would end at byte 17.
+      {"ABCDEFGHIJKLMNO\xC3\xA9", "ABCDEFGHIJKLMNO"},
+      // Eight two-byte characters fill the field exactly; a ninth does not fit.
+      {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84",
+       "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},
+      // A four-byte character starting at byte 14.
+      {"ABCDEFGHIJKLMN\xF0\x9F\x92\xBF", "ABCDEFGHIJKLMN"},
+  };
+  for (const Case& c : cases) {
+    const TextField field = make_text_field(c.text, kNoTitle);
+    const std::string stored(field.begin(), field.end());
+    EXPECT_EQ(stored.substr(0, stored.find('\0')), c.kept) << c.text;
+  }
+}
+
 TEST(BlockRecord, StoredLengthMustBeRawMarkOrBelowTheBlockSize) {
   EXPECT_TRUE(stored_length_is_valid(kRawBlockMark, kDataBlockSize));
   EXPECT_TRUE(stored_length_is_valid(0, kDataBlockSize));

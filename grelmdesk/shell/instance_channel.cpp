@@ -1,0 +1,73 @@
+// One connection per file: the path in UTF-8 and a line feed.
+#include "grelmdesk/shell/instance_channel.h"
+
+#include <QLocalSocket>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/system_root.h"
+
+namespace grelmdesk {
+namespace {
+
+constexpr char kChannelName[] = "grelmdesk.files";
+constexpr int kWaitMs = 2000;
+// A path longer than this is no path a file manager hands over.
+constexpr qint64 kLongestMessage = 32768;
+
+QString channel_path() {
+  const std::filesystem::path root = grelm::platform::system_root();
+  return root.empty() ? QString()
+                      : QString::fromStdString((root / "events" / kChannelName).string());
+}
+
+}  // namespace
+
+bool InstanceChannel::listen() {
+  const QString path = channel_path();
+  if (path.isEmpty()) {
+    return false;
+  }
+  // The single-instance event is held, so a socket left here belongs to a program that died.
+  QLocalServer::removeServer(path);
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::take_connection);
+  return server_.listen(path);
+}
+
+void InstanceChannel::take_connection() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kLongestMessage) socket->abort();
+        return;
+      }
+      const QByteArray line = socket->readLine(kLongestMessage).trimmed();
+      socket->disconnectFromServer();
+      if (!line.isEmpty()) {
+        emit file_handed(line.toStdString());
+      }
+    });
+  }
+}
+
+bool InstanceChannel::hand_over(const std::string& path) {
+  const QString channel = channel_path();
+  if (channel.isEmpty()) {
+    return false;
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  QLocalSocket socket;
+  socket.connectToServer(channel);
+  if (error || !socket.waitForConnected(kWaitMs)) {
+    return false;
+  }
+  socket.write(QByteArray::fromStdString(absolute.string() + "\n"));
+  const bool sent = socket.waitForBytesWritten(kWaitMs) || socket.bytesToWrite() == 0;
+  socket.disconnectFromServer();
+  return sent;
+}
+
+}  // namespace grelmdesk

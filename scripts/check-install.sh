@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Checks the suite as a distribution would ship it: a plain Release build (warnings not made
+# errors), installed into a temporary prefix and run from there with the build tree removed,
+# and the Debian package installed into a clean system root and run from there. Both get the
+# same smoke test (grelm install, grelm-ios, grelm insert, a read through the mount); then the
+# library's interface (pkg-config, exported symbols), the desktop files, the manual pages, the
+# shell completion and the systemd user unit.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+work="$(mktemp -d)"
+host_pid=""
+cleanup() {
+  if [ -n "$host_pid" ]; then kill "$host_pid" 2> /dev/null && wait "$host_pid" 2> /dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "check-install: FAIL: $*" >&2
+  exit 1
+}
+step() { echo "check-install: $*"; }
+
+step "plain Release build and Debian package"
+built="$("$top/scripts/build-deb.sh" "$work/build")"
+deb="$work/$(basename "$built")"
+mv "$built" "$deb"
+prefix="$work/prefix"
+cmake --install "$work/build" --prefix "$prefix" > /dev/null
+rm -rf "$work/build"
+
+# The smoke test of an installed tree: $1 is its usr folder (bin/, lib/, share/ inside).
+smoke() {
+  local usr="$1" name="$2"
+  local bin="$usr/bin"
+  export GRELM_SYSROOT="$work/sysroot-$name"
+  unset GRELM_SHELL XDG_RUNTIME_DIR
+  local pdr
+  pdr="$(find "$usr/lib" -name GRELM98.PDR)"
+  "$bin/grelm" install > /dev/null
+  cmp "$pdr" "$GRELM_SYSROOT/WINDOWS/SYSTEM/IOSUBSYS/GRELM98.PDR" ||
+    fail "$name: grelm install did not copy the installed driver"
+  cmp "$(dirname "$pdr")/libwnaspi32.so" "$GRELM_SYSROOT/WINDOWS/SYSTEM/libwnaspi32.so" ||
+    fail "$name: grelm install did not place the installed ASPI module"
+  grep -qF 'Software\Tessal\GrelmCD' "$GRELM_SYSROOT/WINDOWS/SYSTEM.reg" ||
+    fail "$name: the installed regedit did not import GRELM98.REG"
+  "$bin/grelm" need 1 > /dev/null
+  mkdir -p "$work/src-$name/folder"
+  head -c 100000 /dev/urandom > "$work/src-$name/folder/data.bin"
+  "$bin/grelm" mkiso "$work/src-$name" "$work/$name.gmd" --compress > /dev/null
+  "$bin/grelm-ios" 2> "$work/$name-host.log" &
+  host_pid=$!
+  for _ in $(seq 100); do
+    [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break
+    sleep 0.1
+  done
+  local letter
+  letter="$("$bin/grelm" drives | awk '$2 == "virtual" { print substr($1, 1, 1); exit }')"
+  [ -n "$letter" ] || fail "$name: the installed host shows no virtual drive: $(cat "$work/$name-host.log")"
+  "$bin/grelm" insert "$letter" "$work/$name.gmd" > /dev/null
+  cmp "$work/src-$name/folder/data.bin" "$GRELM_SYSROOT/drives/$letter/folder/data.bin" ||
+    fail "$name: the file read through the mount differs"
+  "$bin/grelm" eject "$letter" > /dev/null
+  kill "$host_pid"
+  wait "$host_pid" || fail "$name: the installed host did not stop cleanly"
+  host_pid=""
+  step "$name: install, host, insert and a read through drive $letter: OK"
+}
+
+smoke "$prefix" prefix
+
+step "the Debian package in a clean system root"
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: > "$root/var/lib/dpkg/status"
+# The clean root holds none of the libraries the package depends on; the host machine's do.
+dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" > "$work/dpkg.log" 2>&1 ||
+  fail "dpkg: $(cat "$work/dpkg.log")"
+dpkg --root="$root" -L grelmcd | grep -qx /usr/bin/grelm || fail "the package does not own grelm"
+smoke "$root/usr" package
+
+step "the library's interface"
+libdir="$(dirname "$(find "$root/usr/lib" -name libgrelmcore.so.1)")"
+other="$(nm -D --defined-only "$libdir/libgrelmcore.so.1" | awk '$3 !~ /^gm_/')"
+[ -z "$other" ] || fail "the library exports more than gm_ functions: $other"
+cat > "$work/uses_grelmcore.c" << 'PROGRAM'
+#include <grelmcore/grelmcore.h>
+#include <stdio.h>
+int main(int argc, char** argv) {
+  int32_t is_protected = 0;
+  int valid = argc > 1 && gm_valid_image(argv[1], &is_protected);
+  printf("%d %d\n", valid, is_protected);
+  return 0;
+}
+PROGRAM
+export PKG_CONFIG_PATH="$libdir/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$root"
+flags="$(pkg-config --cflags --libs grelmcore)"
+unset PKG_CONFIG_SYSROOT_DIR
+# shellcheck disable=SC2086
+cc -o "$work/uses_grelmcore" "$work/uses_grelmcore.c" $flags -Wl,-rpath,"$libdir"
+[ "$("$work/uses_grelmcore" "$work/package.gmd")" = "1 0" ] ||
+  fail "a program built with pkg-config does not see a valid image"
+[ "$("$work/uses_grelmcore" "$work/uses_grelmcore.c")" = "0 0" ] ||
+  fail "a program built with pkg-config takes a C file for an image"
+
+step "desktop integration"
+share="$root/usr/share"
+desktop-file-validate "$share/applications/grelmdesk.desktop"
+export XDG_DATA_HOME="$work/xdg"
+mkdir -p "$XDG_DATA_HOME/mime/packages"
+cp "$share/mime/packages/grelmcd.xml" "$XDG_DATA_HOME/mime/packages/"
+update-mime-database "$XDG_DATA_HOME/mime"
+: > "$work/x.gmd"
+[ "$(cd "$work" && xdg-mime query filetype x.gmd)" = application/x-grelm-image ] ||
+  fail "x.gmd is not application/x-grelm-image"
+cp "$work/package.gmd" "$work/no-extension"
+[ "$(xdg-mime query filetype "$work/no-extension")" = application/x-grelm-image ] ||
+  fail "an image without its extension is not known by its magic"
+[ -f "$share/icons/hicolor/scalable/apps/grelmcd.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256; do
+  png="$share/icons/hicolor/${size}x$size/apps/grelmcd.png"
+  [ "$(file -b "$png" | grep -o '[0-9]* x [0-9]*')" = "$size x $size" ] ||
+    fail "icon $png: $(file -b "$png")"
+done
+
+step "manual pages, help and completion"
+for page in "$share"/man/man1/*.1; do
+  man -l --warnings=w "$page" > /dev/null 2> "$work/man.err"
+  [ ! -s "$work/man.err" ] || fail "man -l $page: $(cat "$work/man.err")"
+  [ "$(man -l "$page" 2> /dev/null | wc -l)" -gt 20 ] || fail "man -l $page renders no page"
+done
+grelm="$root/usr/bin/grelm"
+"$grelm" help insert | grep -q '^Usage: grelm insert LETTER IMAGE' || fail "grelm help insert"
+"$grelm" --version | grep -q '^grelm (Grelm CD 2002) ' || fail "grelm --version"
+completion="$(
+  # shellcheck disable=SC1091
+  . "$share/bash-completion/completions/grelm"
+  COMP_WORDS=(grelm ins)
+  COMP_CWORD=1
+  _grelm
+  echo "${COMPREPLY[*]}"
+  COMP_WORDS=(grelm rip E out --mo)
+  COMP_CWORD=4
+  _grelm
+  echo "${COMPREPLY[*]}"
+)"
+[ "$completion" = "$(printf 'install insert\n--mode')" ] || fail "completion gave: $completion"
+
+step "the host's systemd user unit"
+unit="$root/usr/lib/systemd/user/grelm-ios.service"
+grep -qx "ExecStart=/usr/bin/grelm-ios" "$unit" || fail "the unit starts $(grep ExecStart "$unit")"
+# verify checks that the program exists: point it at the clean root's copy.
+mkdir "$work/unit"
+sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" > "$work/unit/grelm-ios.service"
+systemd-analyze verify --man=no "$work/unit/grelm-ios.service"
+step "all checks passed"

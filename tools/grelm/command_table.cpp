@@ -1,0 +1,108 @@
+// The table of commands and their usage texts.
+#include "tools/grelm/command_table.h"
+
+#include <algorithm>
+
+#include "tools/grelm/commands.h"
+
+namespace grelm::cli {
+namespace {
+
+constexpr Command kCommands[] = {
+    {"info", run_info, "IMAGE",
+     "  info IMAGE              show the image's title, maker, date, protection, format,\n"
+     "                          compression and, for audio images, the table of contents\n",
+     false},
+    {"check", run_check, "IMAGE [--password]",
+     "  check IMAGE             check the header and that every block can be read\n"
+     "      --password          also check a password (asked for, or read from standard input)\n",
+     false},
+    {"pack", run_pack,
+     "SOURCE IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--type data|video]\n"
+     "       [--threads N]\n"
+     "       grelm pack DISC.cue IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
+     "  pack SOURCE IMAGE       make an image of SOURCE, a file of 2,048-byte sectors\n"
+     "      --title TEXT        image title (16 bytes at most are kept; default \"No title\")\n"
+     "      --maker TEXT        maker name (16 bytes at most are kept; default \"Grelm CD 2002\")\n"
+     "      --password          protect the image (asked for twice, or read from standard input)\n"
+     "      --compress          compress the blocks\n"
+     "      --type data|video   image type (default data)\n"
+     "      --threads N         compress on N threads (default GRELM_THREADS, or one per core)\n"
+     "  pack DISC.cue IMAGE     make an audio image of a CUE/BIN audio disc\n",
+     false},
+    {"unpack", run_unpack, "IMAGE OUTPUT [--password]",
+     "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"
+     "      --password          enter the password of a protected image (asked for, or read\n"
+     "                          from standard input)\n",
+     false},
+    {"mkiso", run_mkiso,
+     "FOLDER IMAGE [--title TEXT] [--maker TEXT] [--password] [--volume TEXT] [--compress]\n"
+     "       [--threads N]",
+     "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
+     "                          Ridge and Joliet names\n"
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n"
+     "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
+     "                          image)\n",
+     true},  // a source may name a drive letter
+    {"install", run_install, "",
+     "  install                 install the virtual drive driver into the system root and\n"
+     "                          enable the grelm-ios user unit where a user systemd runs\n",
+     true},
+    {"uninstall", run_uninstall, "", "  uninstall               remove the virtual drive driver\n",
+     true},
+    {"need", run_need, "N",
+     "  need N                  set up N virtual drives from the next start of grelm-ios\n", true},
+    {"drives", run_drives, "",
+     "  drives                  list the drive letters in use: class, image, mount point\n", true},
+    {"insert", run_insert, "LETTER IMAGE [--password] [--open]",
+     "  insert LETTER IMAGE     insert an image into a virtual drive (starting grelm-ios first\n"
+     "                          when the driver is installed and the host is not running)\n"
+     "      --password          enter the password of a protected image (asked for, or read\n"
+     "                          from standard input)\n"
+     "      --open              open the drive's folder afterwards\n",
+     true},
+    {"eject", run_eject, "LETTER", "  eject LETTER            empty a virtual drive\n", true},
+    {"attach", run_attach, "LETTER DISC.cue",
+     "  attach LETTER DISC.cue  map a letter to an emulated CD-ROM drive playing a CUE/BIN disc\n",
+     true},
+    {"detach", run_detach, "LETTER",
+     "  detach LETTER           remove an emulated CD-ROM drive's letter\n", true},
+    {"cdroms", run_cdroms, "",
+     "  cdroms                  list the CD-ROM drives reachable with SCSI commands\n", true},
+    {"toc", run_toc, "LETTER",
+     "  toc LETTER              show the table of contents of the disc in a CD-ROM drive\n", true},
+    {"mirror", run_mirror,
+     "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--threads N]",
+     "  mirror LETTER IMAGE     copy the disc in a CD-ROM drive into an image\n"
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n",
+     true},
+    {"rip", run_rip,
+     "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
+     "       [--threads N]",
+     "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
+     "                          (FOLDER is created when it does not exist)\n"
+     "      --tracks 1,3        only these tracks (default all)\n"
+     "      --bitrate KBPS      32 to 320 (default 128)\n"
+     "      --mode MODE         stereo, joint, ms or mono (default joint)\n"
+     "      --version 1|2       MPEG I or MPEG II (default 1)\n"
+     "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
+     "      --threads N         encode up to N tracks at once (default as for pack)\n",
+     true},
+    {"registry", run_registry, "check | reset",
+     "  registry check          tell whether the registry hives (SYSTEM.reg, USER.reg) are sound\n"
+     "  registry reset          keep each damaged hive as NAME.bad and start a fresh one (the\n"
+     "                          settings it held are gone: run install and need again)\n",
+     false},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+const Command* find_command(std::string_view name) {
+  const auto found = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                  [name](const Command& command) { return command.name == name; });
+  return found == std::end(kCommands) ? nullptr : found;
+}
+
+}  // namespace grelm::cli
