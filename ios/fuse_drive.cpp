@@ -320,6 +320,12 @@ struct FuseDrive::Operations {
           if (!add(entry.name, st, at + 1)) break;
           if (inode == FUSE_ROOT_ID) drive.remember_root_name(entry.name);
         }
+        // Read to its end: the listing goes now rather than when the kernel gets round to
+        // releasing the directory; reading it again lists it again.
+        if (at - 2 >= entries.size()) {
+          open.listing.reset();
+          open.generation = 0;
+        }
       } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
         const auto& files = audio->files();
         for (; at >= 2 && at - 2 < files.size(); ++at) {

@@ -102,6 +102,21 @@ cc -o "$work/uses_grelmcore" "$work/uses_grelmcore.c" $flags -Wl,-rpath,"$libdir
 [ "$("$work/uses_grelmcore" "$work/uses_grelmcore.c")" = "0 0" ] ||
   fail "a program built with pkg-config takes a C file for an image"
 
+# The same program through the CMake package.
+mkdir "$work/cmake-user"
+cp "$work/uses_grelmcore.c" "$work/cmake-user/"
+cat > "$work/cmake-user/CMakeLists.txt" << 'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(uses_grelmcore C)
+find_package(Grelmcore 1 REQUIRED)
+add_executable(uses_grelmcore uses_grelmcore.c)
+target_link_libraries(uses_grelmcore PRIVATE Grelmcore::grelmcore)
+PROJECT
+cmake -S "$work/cmake-user" -B "$work/cmake-user/build" -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
+cmake --build "$work/cmake-user/build" > /dev/null
+[ "$("$work/cmake-user/build/uses_grelmcore" "$work/prefix.gmd")" = "1 0" ] ||
+  fail "a program built with find_package(Grelmcore) does not see a valid image"
+
 step "desktop integration"
 share="$root/usr/share"
 desktop-file-validate "$share/applications/grelmdesk.desktop"

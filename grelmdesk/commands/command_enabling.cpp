@@ -23,10 +23,6 @@ bool command_enabled(int command, const CommandContext& context) {
              context.selected_format == "Audio";
     case kMusicPlayer:
       return context.player_available;
-    case kMirrorDisc:
-    case kMirrorFolder:
-    case kRipper:
-      return context.jobs_available;
     case kLargeIcons:
     case kSmallIcons:
     case kDetails:

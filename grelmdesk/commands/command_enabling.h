@@ -16,7 +16,6 @@ struct CommandContext {
   std::function<bool(char)> drive_filled;
   bool list_exists = true;
   bool player_available = false;  // the music player has been built into the program
-  bool jobs_available = false;    // the mirror and ripper dialogs have been built in
 };
 
 bool command_enabled(int command, const CommandContext& context);

@@ -26,6 +26,9 @@
 #include "grelmdesk/dialogs/about_dialog.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/dialogs/settings_dialog.h"
+#include "grelmdesk/jobs/folder_image_dlg.h"
+#include "grelmdesk/jobs/mirror_disc_dlg.h"
+#include "grelmdesk/jobs/ripper_dlg.h"
 #include "grelmdesk/library/column_fit.h"
 #include "grelmdesk/library/image_list_view.h"
 #include "grelmdesk/library/left_view.h"
@@ -412,6 +415,15 @@ void CMainFrame::run_command(int id) {
       }
       break;
     }
+    case kMirrorDisc:
+      run_image_job<CMirrorDiscDlg>();
+      break;
+    case kMirrorFolder:
+      run_image_job<CFolderImageDlg>();
+      break;
+    case kRipper:
+      CRipperDlg(app_.settings.default_folder, app_.environment().prompts, this).exec();
+      break;
     case kLargeIcons:
       list_->set_list_style(kLargeIconStyle);
       break;
@@ -440,6 +452,13 @@ void CMainFrame::run_command(int id) {
       break;
   }
   update_command_ui();
+}
+
+template <typename Dialog>
+void CMainFrame::run_image_job() {
+  Dialog dialog(app_.settings.default_folder, app_.environment().prompts, this);
+  connect(&dialog, &ImageJobDialog::image_made, this, &CMainFrame::insert_item_view);
+  dialog.exec();
 }
 
 void CMainFrame::insert_item_view(const QString& title, const QString& path) {

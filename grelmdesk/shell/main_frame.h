@@ -73,6 +73,9 @@ class CMainFrame final : public QMainWindow {
   void create_context_menus();
   void show_image_popup(const QPoint& global_position);
   void refresh_clock();
+  // Runs the mirror disc or folder image dialog; the image it makes joins the current category.
+  template <typename Dialog>
+  void run_image_job();
 
   CGrelmApp& app_;
   CommandActions actions_;

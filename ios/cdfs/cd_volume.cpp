@@ -1,6 +1,8 @@
 // Mounting, the directory cache and file reads.
 #include "ios/cdfs/cd_volume.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -10,6 +12,11 @@
 
 namespace grelm::cdfs {
 namespace {
+
+// A directory record with a one-byte identifier.
+constexpr std::uint64_t kSmallestRecord = kRecordHeaderSize + 1;
+// Freed cache space worth giving back to the system at once.
+constexpr std::size_t kTrimAfterBytes = std::size_t{4} << 20;
 
 // Logical block addresses are 32 bits wide.
 constexpr std::uint64_t kMaxVolumeBytes = (std::uint64_t{1} << 32) * kSectorSize;
@@ -228,8 +235,16 @@ Status CdVolume::directory(NodeId id, std::shared_ptr<const Directory>& out) con
   const std::shared_ptr<const Node> found = node(id);
   if (!found) return Status::kNotFound;
   if (found->parsed.attributes.type != NodeType::kDirectory) return Status::kNotDirectory;
+  // Room for as many entries as the records could hold is made before they are parsed, so that
+  // the old directories and the new one are not held side by side.
+  const Extent& records = found->parsed.data.front();
+  {
+    const std::lock_guard lock(mutex_);
+    const std::uint64_t most = records.length / kSmallestRecord * cached_size(ParsedNode{});
+    evict(static_cast<std::size_t>(std::min<std::uint64_t>(most, cache_budget_)));
+  }
   std::vector<ParsedNode> children;
-  if (parser_.children(found->parsed.data.front(), cache_budget_, children) != ReadStatus::kOk) {
+  if (parser_.children(records, cache_budget_, children) != ReadStatus::kOk) {
     return Status::kIoError;
   }
   out = adopt(id, children);
@@ -244,6 +259,10 @@ std::shared_ptr<const CdVolume::Directory> CdVolume::adopt(
   if (const auto cached = directories_.find(id); cached != directories_.end()) {
     return cached->second;
   }
+  // Room is made first, so that the caches never hold more than the budget.
+  std::size_t incoming = 0;
+  for (const ParsedNode& child : children) incoming += cached_size(child);
+  evict(incoming);
   auto contents = std::make_shared<Directory>();
   // Reserved, so that the names the index views never move.
   contents->entries.reserve(children.size());
@@ -268,12 +287,12 @@ std::shared_ptr<const CdVolume::Directory> CdVolume::adopt(
   contents->use = use_order_.begin();
   cached_bytes_ += contents->bytes;
   directories_.emplace(id, contents);
-  evict(id);
   return contents;
 }
 
-void CdVolume::evict(NodeId kept) const {
-  while (cached_bytes_ > cache_budget_ && use_order_.back() != kept) {
+void CdVolume::evict(std::size_t room) const {
+  const std::size_t before = cached_bytes_;
+  while (!use_order_.empty() && cached_bytes_ + room > cache_budget_) {
     const auto found = directories_.find(use_order_.back());
     const Directory& gone = *found->second;
     for (const NodeId node : gone.nodes) {
@@ -286,6 +305,10 @@ void CdVolume::evict(NodeId kept) const {
     use_order_.pop_back();
     directories_.erase(found);
   }
+  // Directories are parsed on whichever thread asks, each with its own allocator arena, and an
+  // arena keeps what is freed in it: without giving it back, every thread would come to hold a
+  // budget's worth.
+  if (before - cached_bytes_ >= kTrimAfterBytes) ::malloc_trim(0);
 }
 
 }  // namespace grelm::cdfs

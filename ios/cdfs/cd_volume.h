@@ -95,8 +95,8 @@ class CdVolume {
   std::shared_ptr<const Node> reread(NodeId id) const;
   Status directory(NodeId id, std::shared_ptr<const Directory>& out) const;
   std::shared_ptr<const Directory> adopt(NodeId id, std::vector<ParsedNode>& children) const;
-  // Drops directories used least recently, other than `kept`, until the budget holds.
-  void evict(NodeId kept) const;
+  // Drops directories used least recently until `room` more bytes fit in the budget.
+  void evict(std::size_t room) const;
 
   ByteReader reader_;
   TreeFormat format_;

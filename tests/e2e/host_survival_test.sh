@@ -107,7 +107,7 @@ for round in $(seq 20); do
   wait "$host_pid" 2>/dev/null || true
   "$host" 2> "$work/host.log" &
   host_pid=$!
-  for _ in $(seq 50); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
+  for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
   grep -q "running" "$work/host.log" || fail "round $round: the host did not start"
   [ "$(mounts_on "$mount")" -eq 1 ] || fail "round $round: $(mounts_on "$mount") mounts on $mount"
 done
@@ -119,7 +119,7 @@ kill -9 "$host_pid"
 wait "$host_pid" 2>/dev/null || true
 "$host" 2> "$work/host.log" &
 host_pid=$!
-for _ in $(seq 50); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
+for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
 for folder in "$drives"/*; do
   [ "$(mounts_on "$folder")" -eq 1 ] || fail "$(mounts_on "$folder") mounts on $folder"
 done

@@ -49,9 +49,9 @@ TEST(CommandEnabling, Table) {
       {kSendToPlayer, context(2, "Games", false, "Audio"), false},
       {kMusicPlayer, context(0), true},
       {kSettings, context(0), true},
-      {kMirrorDisc, context(0), false},
-      {kMirrorFolder, context(0), false},
-      {kRipper, context(0), false},
+      {kMirrorDisc, context(0), true},
+      {kMirrorFolder, context(0), true},
+      {kRipper, context(0), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(command_enabled(c.command, c.context), c.enabled)

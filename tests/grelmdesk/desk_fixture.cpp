@@ -23,6 +23,9 @@ T next_answer(std::deque<T>& answers, const char* what) {
 
 bool ScriptedPrompts::message(const std::string& text, MessageKind kind) {
   messages.push_back(ShownMessage{text, kind});
+  if (on_message) {
+    on_message();
+  }
   if (kind == MessageKind::Plain || kind == MessageKind::Error) {
     return true;
   }

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -66,6 +67,8 @@ class ScriptedPrompts final : public Prompts {
   std::deque<std::optional<std::string>> folder_answers;
 
   std::vector<ShownMessage> messages;
+  // Called as each message box is shown.
+  std::function<void()> on_message;
   std::vector<std::string> password_presets;
   std::vector<std::string> password_images;  // the image each prompt named
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
+#include "platform/folder_containment.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -22,16 +23,6 @@ namespace {
 
 constexpr Option kOptions[] = {{"title", true},  {"maker", true},     {"password", false},
                                {"volume", true}, {"compress", false}, kThreadsOption};
-
-// Whether `image` would lie inside the folder being laid out, so the build would read itself.
-bool inside_folder(const char* folder, const char* image) {
-  std::error_code error;
-  const auto base = std::filesystem::weakly_canonical(folder, error);
-  const auto target = std::filesystem::weakly_canonical(image, error);
-  if (error || !std::filesystem::is_directory(base, error)) return false;
-  const auto [end, _] = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-  return end == base.end();
-}
 
 bool source_exists(const char* source) {
   std::error_code error;
@@ -48,7 +39,7 @@ int run_mkiso(std::span<char* const> words) {
   const char* source = args.operand(0);
   const char* image_path = args.operand(1);
   if (!source_exists(source)) return kExitFailure;
-  if (inside_folder(source, image_path)) {
+  if (platform::lies_inside_folder(source, image_path)) {
     print_error("%s lies inside %s; put the image outside the folder", image_path, source);
     return kExitFailure;
   }

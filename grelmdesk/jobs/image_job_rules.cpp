@@ -1,0 +1,95 @@
+// The shared job rules of the mirror disc and folder image dialogs.
+#include "grelmdesk/jobs/image_job_rules.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "grelmdesk/commands/message_texts.h"
+#include "grelmdesk/dialogs/prompts.h"
+#include "grelmdesk/jobs/disc_facts.h"
+#include "grelmdesk/jobs/job_texts.h"
+
+namespace grelmdesk {
+namespace {
+
+bool readable_file_at(const std::string& path) { return std::ifstream(path).is_open(); }
+
+void delete_file(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+ImageJobRules::ImageJobRules(Prompts& prompts, const std::string& default_folder)
+    : JobState(prompts), default_folder_(default_folder) {
+  fields.image_path = default_image_path(default_folder);
+  fields.free_space = free_space_text(folder_of(fields.image_path));
+  fields.title = kNoTitle;
+  fields.maker = default_maker();
+}
+
+void ImageJobRules::set_hooks(Hooks hooks) {
+  image_made_ = std::move(hooks.image_made);
+  set_shown(std::move(hooks.changed), std::move(hooks.completed));
+}
+
+ImageJobRules::Controls ImageJobRules::controls() const {
+  Controls controls{common_controls()};
+  controls.set_password = state() == State::Ready && fields.is_protected;
+  return controls;
+}
+
+void ImageJobRules::path_chosen(const std::string& path) {
+  fields.image_path = path;
+  fields.free_space = free_space_text(folder_of(path));
+  show();
+}
+
+void ImageJobRules::start() {
+  if (state() != State::Ready) {
+    return;
+  }
+  // The password goes with the image only while Protected is ticked.
+  order_ = ImageJobOrder{fields.image_path, fields.title, fields.maker,
+                         fields.is_protected ? fields.password : std::string(), fields.compress};
+  if (const std::optional<std::string> refused = refusal(order_)) {
+    prompts_.message(*refused, MessageKind::Error);
+    return;
+  }
+  if (readable_file_at(order_.image_path) &&
+      !prompts_.message(with_path(kOverwriteQuestion, order_.image_path),
+                        MessageKind::QuestionOkCancel)) {
+    return;
+  }
+  reason_.clear();
+  if (runner().start(job(order_, reason_))) {
+    enter(State::Busy);
+  }
+}
+
+void ImageJobRules::finished(bool succeeded) {
+  if (succeeded) {
+    // Whole and listed from here on: a late abort has nothing left to stop or delete.
+    enter(State::Finishing);
+    if (image_made_) {
+      image_made_(order_.title, order_.image_path);
+    }
+    complete();
+    return;
+  }
+  if (state() == State::Stopping) {
+    if (prompts_.message(kAbortQuestion, MessageKind::QuestionOkCancel)) {
+      delete_file(order_.image_path);
+    }
+  } else {
+    // A failed job leaves the path as it was: there is no partial file to offer.
+    set_percent(100);
+    show();
+    prompts_.message("Making " + order_.image_path + " failed: " + reason_ + ".",
+                     MessageKind::Error);
+  }
+  come_to_rest();
+}
+
+}  // namespace grelmdesk

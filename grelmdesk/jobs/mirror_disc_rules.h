@@ -1,0 +1,45 @@
+// The mirror disc dialog's own rules, without windows: the drive list of physical CD-ROM drives,
+// the drive refresh (format, size, title from the volume label; No disc or Ready), and the copy
+// by gm_mirror_drive. After a failure or an abort the drive is refreshed again, keeping the title
+// and path the user typed.
+#ifndef GRELMDESK_JOBS_MIRROR_DISC_RULES_H
+#define GRELMDESK_JOBS_MIRROR_DISC_RULES_H
+
+#include <string>
+#include <vector>
+
+#include "grelmdesk/jobs/image_job_rules.h"
+
+namespace grelmdesk {
+
+class MirrorDiscRules final : public ImageJobRules {
+ public:
+  MirrorDiscRules(Prompts& prompts, const std::string& default_folder);
+  ~MirrorDiscRules() override;
+
+  const std::vector<std::string>& drives() const { return drives_; }
+  int selected_drive() const { return selected_; }
+  const std::string& format_text() const { return format_text_; }
+  const std::string& size_text() const { return size_text_; }
+
+  // Another drive chosen: refreshed, and the path back to the default.
+  void drive_chosen(int index);
+
+ protected:
+  std::function<bool()> job(const ImageJobOrder& order, std::string& reason) override;
+  void come_to_rest() override { refresh(false); }
+
+ private:
+  // `take_label`: the title becomes the disc's label (on opening and on a drive change).
+  void refresh(bool take_label);
+  char letter() const;
+
+  std::vector<std::string> drives_;
+  int selected_ = -1;
+  std::string format_text_;
+  std::string size_text_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_JOBS_MIRROR_DISC_RULES_H

@@ -1,0 +1,40 @@
+// Writing the playlist as the tracks are done, so a failed rip keeps the entries before it.
+#include "grelmdesk/jobs/playlist.h"
+
+namespace grelmdesk {
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr std::uint32_t kFramesPerSecond = 75;
+
+void write_text(std::FILE* file, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fflush(file);
+}
+
+}  // namespace
+
+std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& mp3_path) {
+  return "#EXTINF:" + std::to_string(frames / kFramesPerSecond) + ",Unknown - Track " +
+         std::to_string(track_number) + kLineEnd + mp3_path + kLineEnd;
+}
+
+Playlist::Playlist(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+  if (file_ != nullptr) {
+    write_text(file_, std::string("#EXTM3U") + kLineEnd);
+  }
+}
+
+Playlist::~Playlist() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+  }
+}
+
+void Playlist::add(int track_number, std::uint32_t frames, const std::string& mp3_path) {
+  if (file_ != nullptr) {
+    write_text(file_, playlist_entry(track_number, frames, mp3_path));
+  }
+}
+
+}  // namespace grelmdesk

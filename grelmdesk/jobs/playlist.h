@@ -1,0 +1,33 @@
+// The playlist "Winamp.m3u" of a rip: "#EXTM3U", then per ripped track an "#EXTINF:" line with
+// its whole seconds and "Unknown - Track N", and the line with the MP3 file's full path. Lines end
+// in carriage return and line feed, as a text file of the played system does.
+#ifndef GRELMDESK_JOBS_PLAYLIST_H
+#define GRELMDESK_JOBS_PLAYLIST_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace grelmdesk {
+
+// The two lines of one track (each with its line end); `frames` counts 75 a second.
+std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& mp3_path);
+
+class Playlist {
+ public:
+  // Creates or truncates the file and writes the first line; closed when that fails.
+  explicit Playlist(const std::string& path);
+  ~Playlist();
+  Playlist(const Playlist&) = delete;
+  Playlist& operator=(const Playlist&) = delete;
+
+  bool is_open() const { return file_ != nullptr; }
+  void add(int track_number, std::uint32_t frames, const std::string& mp3_path);
+
+ private:
+  std::FILE* file_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_JOBS_PLAYLIST_H

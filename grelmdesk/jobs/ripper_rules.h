@@ -1,0 +1,104 @@
+// The MP3 ripper dialog's rules, without windows: the drive list, the track list read from the
+// disc's table of contents, the selection and its count, the output folder and encoder settings,
+// and the rip: one gm_ripper_drive call per selected track on a worker thread, with the playlist.
+// Everything the worker needs is taken at Start. A failed track brings the dialog back to Ready
+// with a message naming the track; the files and playlist entries made before it stay.
+#ifndef GRELMDESK_JOBS_RIPPER_RULES_H
+#define GRELMDESK_JOBS_RIPPER_RULES_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "grelmcore/grelmcore.h"
+#include "grelmdesk/jobs/job_state.h"
+
+namespace grelmdesk {
+
+inline constexpr const char* kVersionTexts[] = {"MPEG I", "MPEG II"};
+inline constexpr const char* kBitrateTexts[] = {
+    "32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps",  "96 kbps",
+    "112 kbps", "128 kbps", "160 kbps", "192 kbps", "224 kbps", "256 kbps", "320 kbps"};
+inline constexpr const char* kChannelModeTexts[] = {"Stereo", "J-Stereo", "Forced stereo", "Mono"};
+
+// "Track %02d, %dm : %02ds" with the track's length.
+std::string ripper_track_line(int track_number, std::uint32_t length_msf);
+
+class RipperRules final : public JobState {
+ public:
+  // Start (OK) needs a selected track; the settings are the output folder, Browse, version,
+  // bitrate, channel mode and playlist.
+  struct Controls : JobState::Controls {
+    bool track_list = false;
+  };
+
+  struct Hooks {
+    std::function<void()> changed;
+    std::function<void()> completed;  // close with the OK result
+  };
+
+  RipperRules(Prompts& prompts, const std::string& default_folder);
+  ~RipperRules() override;
+
+  void set_hooks(Hooks hooks) { set_shown(std::move(hooks.changed), std::move(hooks.completed)); }
+
+  // Fields the dialog shows and copies its controls into.
+  std::string output_folder;
+  std::string free_space;
+  int version_index = 0;
+  int bitrate_index = 8;
+  int channel_mode = 1;
+  bool playlist = false;
+
+  const std::vector<std::string>& drives() const { return drives_; }
+  int selected_drive() const { return selected_drive_; }
+  const std::vector<std::string>& track_lines() const { return track_lines_; }
+  const std::vector<bool>& selection() const { return selection_; }
+  const std::string& selected_count_text() const { return selected_count_text_; }
+  const std::string& current_track_text() const { return current_track_text_; }
+
+  Controls controls() const;
+
+  void drive_chosen(int index);
+  void selection_changed(const std::vector<bool>& selection);
+  void folder_chosen(const std::string& folder);
+  void start();
+
+ private:
+  struct Track {
+    int number;
+    std::uint32_t start;
+    std::uint32_t length;
+  };
+  struct Order {
+    char letter;
+    std::string folder;
+    EncoderSettings settings;
+    std::vector<Track> tracks;
+    bool playlist;
+  };
+
+  // `keep_selection`: the selection survives when the disc's table of contents is unchanged.
+  void refresh(bool keep_selection);
+  void finished(bool succeeded) override;
+  bool rip(const Order& order);
+  char letter() const;
+  std::size_t selected_count() const;
+
+  std::vector<std::string> drives_;
+  int selected_drive_ = -1;
+  TocRecord toc_{};
+  std::vector<std::string> track_lines_;
+  std::vector<bool> selection_;
+  std::string selected_count_text_;
+  std::string current_track_text_;
+  Order order_{};
+  // Written by the worker, read after it ended.
+  int failed_track_ = 0;
+  std::string failed_path_;
+  std::string failure_;
+};
+
+}  // namespace grelmdesk
+
+#endif  // GRELMDESK_JOBS_RIPPER_RULES_H

@@ -1,0 +1,15 @@
+// Whether a path lies inside a folder, with drive paths ("C:\", "E:\dir") taken as the folders
+// they stand for and both sides made canonical first.
+#ifndef PLATFORM_FOLDER_CONTAINMENT_H
+#define PLATFORM_FOLDER_CONTAINMENT_H
+
+#include <string>
+
+namespace grelm::platform {
+
+// False when `folder` is no existing folder.
+bool lies_inside_folder(const std::string& folder, const std::string& path);
+
+}  // namespace grelm::platform
+
+#endif  // PLATFORM_FOLDER_CONTAINMENT_H

@@ -1,0 +1,198 @@
+// The ripper dialog's rules over emulated audio discs: the track list and its selection, the
+// files named by track number, the playlist's lines, a failed track, abort, and the discs it
+// refuses.
+#include "grelmdesk/jobs/ripper_rules.h"
+
+#include <QObject>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "grelmdesk/jobs/playlist.h"
+#include "tests/grelmdesk/jobs/job_fixture.h"
+
+namespace grelmdesk::testing {
+namespace {
+
+using State = JobState::State;
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class RipperRulesTest : public JobTest {
+ protected:
+  // Follows a rip: every current-track text shown, and the dialog closed.
+  void watch(RipperRules& rules) {
+    rules.set_hooks(RipperRules::Hooks{[this, &rules] {
+                                         if (shown_tracks_.empty() ||
+                                             shown_tracks_.back() != rules.current_track_text()) {
+                                           shown_tracks_.push_back(rules.current_track_text());
+                                         }
+                                       },
+                                       [this] { closed_ = true; }});
+  }
+  std::filesystem::path out() const { return folder() / "mp3"; }
+
+  std::vector<std::string> shown_tracks_;
+  bool closed_ = false;
+};
+
+TEST_F(RipperRulesTest, TwelveTracksAreListedAndAllSelected) {
+  attach_audio_tracks('E', std::vector<std::uint32_t>(12, 16000));
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  ASSERT_EQ(rules.track_lines().size(), 12u);
+  EXPECT_EQ(rules.track_lines()[0], "Track 01, 3m : 33s");
+  EXPECT_EQ(rules.track_lines()[11], "Track 12, 3m : 33s");
+  EXPECT_EQ(rules.selection(), std::vector<bool>(12, true));
+  EXPECT_EQ(rules.selected_count_text(), "12");
+  EXPECT_EQ(rules.output_folder, default_folder() + "/");
+  EXPECT_EQ(rules.bitrate_index, 8);
+  EXPECT_EQ(rules.channel_mode, 1);
+  EXPECT_EQ(rules.version_index, 0);
+  EXPECT_FALSE(rules.playlist);
+  EXPECT_EQ(rules.state(), State::Ready);
+  EXPECT_TRUE(rules.controls().start && rules.controls().track_list);
+  rules.selection_changed(std::vector<bool>(12, false));
+  EXPECT_EQ(rules.selected_count_text(), "0");
+  EXPECT_FALSE(rules.controls().start);
+  rules.start();
+  EXPECT_EQ(rules.state(), State::Ready);
+}
+
+TEST_F(RipperRulesTest, DeselectedTracksAreSkippedAndTheFilesNamedByTrack) {
+  attach_audio_tracks('E', std::vector<std::uint32_t>(12, 40));
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  std::vector<bool> selection(12, true);
+  selection[1] = selection[4] = false;
+  rules.selection_changed(selection);
+  EXPECT_EQ(rules.selected_count_text(), "10");
+  std::filesystem::create_directories(out());
+  rules.folder_chosen(out().string());  // no trailing separator, as the folder picker gives it
+  rules.start();
+  EXPECT_EQ(rules.state(), State::Busy);
+  EXPECT_FALSE(rules.can_close());
+  ASSERT_TRUE(wait_until([&] { return closed_; }));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(out())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1.mp3", "10.mp3", "11.mp3", "12.mp3", "3.mp3",
+                                             "4.mp3", "6.mp3", "7.mp3", "8.mp3", "9.mp3"}));
+  const std::vector<std::string> counted{"", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+  EXPECT_EQ(shown_tracks_, counted);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "Progress complete!");
+}
+
+TEST_F(RipperRulesTest, ThePlaylistHoldsFiveLinesForTwoTracks) {
+  attach_audio_tracks('E', {150, 75, 310});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  rules.selection_changed({true, false, true});
+  std::filesystem::create_directories(out());
+  rules.folder_chosen(out().string());
+  rules.playlist = true;
+  rules.start();
+  ASSERT_TRUE(wait_until([&] { return closed_; }));
+  const std::string one = (out() / "1.mp3").string();
+  const std::string three = (out() / "3.mp3").string();
+  EXPECT_EQ(file_text(out() / "Winamp.m3u"), "#EXTM3U\r\n#EXTINF:2,Unknown - Track 1\r\n" + one +
+                                                 "\r\n#EXTINF:4,Unknown - Track 3\r\n" + three +
+                                                 "\r\n");
+}
+
+TEST_F(RipperRulesTest, ATrackOfSixteenThousandSectorsLastsTwoHundredThirteenSeconds) {
+  EXPECT_EQ(playlist_entry(7, 16000, "/music/7.mp3"),
+            "#EXTINF:213,Unknown - Track 7\r\n/music/7.mp3\r\n");
+}
+
+TEST_F(RipperRulesTest, AFailedTrackReturnsToReadyAndKeepsWhatWasDone) {
+  attach_audio_tracks('E', {40, 40, 40, 40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  std::filesystem::create_directories(out() / "3.mp3");  // a folder where the file would go
+  rules.folder_chosen(out().string() + "/");
+  rules.playlist = true;
+  rules.selection_changed({true, false, true, true});
+  rules.start();
+  ASSERT_TRUE(wait_until([&] { return !prompts_.messages.empty(); }));
+  EXPECT_EQ(rules.state(), State::Ready);
+  EXPECT_FALSE(closed_);
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(prompts_.messages[0].text.rfind(
+                "Track 3 could not be ripped to " + (out() / "3.mp3").string() + ": ", 0),
+            0u)
+      << prompts_.messages[0].text;
+  EXPECT_TRUE(std::filesystem::is_regular_file(out() / "1.mp3"));
+  EXPECT_FALSE(std::filesystem::exists(out() / "4.mp3"));
+  EXPECT_EQ(file_text(out() / "Winamp.m3u"),
+            "#EXTM3U\r\n#EXTINF:0,Unknown - Track 1\r\n" + (out() / "1.mp3").string() + "\r\n");
+  // The same disc: the user's selection stays for another try.
+  EXPECT_EQ(rules.selection(), (std::vector<bool>{true, false, true, true}));
+  EXPECT_TRUE(rules.controls().start);
+}
+
+TEST_F(RipperRulesTest, AbortStopsTheRipAndStartingAgainWorks) {
+  // Two tracks would make a video disc.
+  attach_audio_tracks('E', {60000, 40, 40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  std::filesystem::create_directories(out());
+  rules.folder_chosen(out().string());
+  const QMetaObject::Connection aborting =
+      QObject::connect(&rules.runner(), &JobRunner::progressed, &rules.runner(), [&rules] {
+        if (rules.state() == State::Busy) {
+          rules.abort();
+          EXPECT_EQ(rules.bar_text(), "Stopping...");
+          EXPECT_FALSE(rules.controls().abort || rules.controls().cancel);
+        }
+      });
+  rules.start();
+  ASSERT_EQ(rules.state(), State::Busy);
+  ASSERT_TRUE(wait_until([&] { return rules.state() == State::Ready; }));
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_FALSE(closed_);
+  EXPECT_TRUE(std::filesystem::exists(out() / "1.mp3"));  // the partial file stays
+  EXPECT_EQ(rules.selection(), (std::vector<bool>{true, true, true}));
+  QObject::disconnect(aborting);
+  rules.selection_changed({false, true, false});
+  rules.start();
+  ASSERT_TRUE(wait_until([&] { return closed_; }));
+  EXPECT_TRUE(std::filesystem::is_regular_file(out() / "2.mp3"));
+}
+
+TEST_F(RipperRulesTest, DataDiscsAndEmptyDrivesAreNotReady) {
+  attach_data_disc('E', 100, "DATA");
+  grelm::platform::assign_drive_letter(
+      *grelm::platform::DriveLetter::from_char('F'),
+      {grelm::platform::DriveKind::EmulatedCdrom, folder() / "missing.cue"});
+  attach_audio_tracks('G', {75, 75, 75});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  ASSERT_EQ(rules.drives(), (std::vector<std::string>{"E:", "F:", "G:"}));
+  EXPECT_EQ(rules.track_lines(), std::vector<std::string>{"Not audio CD"});
+  EXPECT_EQ(rules.state(), State::NotReady);
+  const RipperRules::Controls controls = rules.controls();
+  EXPECT_TRUE(controls.source && controls.cancel);
+  EXPECT_FALSE(controls.start || controls.track_list || controls.settings);
+  rules.drive_chosen(1);
+  EXPECT_EQ(rules.track_lines(), std::vector<std::string>{"No disc"});
+  rules.drive_chosen(2);
+  EXPECT_EQ(rules.track_lines().size(), 3u);
+  EXPECT_EQ(rules.selected_count_text(), "3");
+  EXPECT_EQ(rules.state(), State::Ready);
+}
+
+}  // namespace
+}  // namespace grelmdesk::testing
