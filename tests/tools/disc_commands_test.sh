@@ -88,7 +88,7 @@ fi
 grep -q "cannot play" err.txt || fail "attach of a missing sheet said: $(cat err.txt)"
 if [ "$win9x" -eq 1 ]; then
   # The host takes up attached letters within half a second.
-  for _ in $(seq 150); do
+  for _ in $(seq 50); do
     [ -f "$GRELM_SYSROOT/drives/F/numbers.txt" ] && [ -f "$GRELM_SYSROOT/drives/H/numbers.txt" ] &&
       "$grelm" toc E > /dev/null 2>&1 && break
     sleep 0.1
@@ -228,11 +228,17 @@ CUE
 # The letter is attached while the host runs, and its mount goes again when it is detached.
 [ "$win9x" -eq 1 ] || start_host
 "$grelm" attach V video.cue > /dev/null
-for _ in $(seq 150); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && break; sleep 0.1; done
+# The host shows the files first and then publishes the mount as the letter's root folder, which
+# is what the mirror reads.
+for _ in $(seq 150); do
+  "$grelm" drives | grep -q "^V: .* $GRELM_SYSROOT/drives/V\$" &&
+    [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && break
+  sleep 0.1
+done
 mirrored=0
 "$grelm" mirror V video.gmd > /dev/null || mirrored=1
 "$grelm" detach V > /dev/null
-for _ in $(seq 150); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] || break; sleep 0.1; done
+for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] || break; sleep 0.1; done
 detached=0
 [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && detached=1
 [ "$mirrored" -eq 0 ] || fail "mirror of the video disc"
