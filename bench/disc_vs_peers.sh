@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times mirroring and ripping of emulated discs against their peers on the same files, in one
-# run: an uncompressed data mirror against dd, compressed data and audio mirrors against lzop -1,
+# run: an uncompressed data mirror against dd, compressed data and audio mirrors against lzop -3,
 # and ripping the audio disc's three tracks against lame on the same frames with the ripper's settings (128 kbit/s CBR,
 # joint stereo, quality 2, no reservoir, no VBR header). Each timing is the best of
 # $GRELM_BENCH_RUNS runs (default 3), pinned to one CPU, with the input warm in the page cache.
@@ -24,18 +24,10 @@ mkdir -p "$work"
 cd "$work"
 export GRELM_SYSROOT="$work/sysroot" GRELM_PLATFORM=nt
 
+# shellcheck source=bench_data.sh
+. "$top/bench/bench_data.sh"
 # The audio disc: three tracks of a tone mix with noise, whole frames.
-if [ ! -f audio.cue ]; then
-  sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw audio.bin \
-    synth "$audio_seconds" sine 220-880 synth "$audio_seconds" pinknoise mix 2>/dev/null
-  frames=$(($(stat -c %s audio.bin) / 2352))
-  truncate -s $((frames * 2352)) audio.bin
-  index() { printf '%02d:%02d:%02d' $(($1 / 4500)) $(($1 / 75 % 60)) $(($1 % 75)); }
-  printf 'FILE "audio.bin" BINARY\n' >audio.cue
-  for t in 0 1 2; do
-    printf '  TRACK %02d AUDIO\n    INDEX 01 %s\n' $((t + 1)) "$(index $((frames * t / 3)))" >>audio.cue
-  done
-fi
+[ -f audio.cue ] || make_audio_disc "$audio_seconds"
 # The data disc: an ISO 9660 file system holding files of /usr/share and /usr/lib.
 if [ ! -f data.bin ]; then
   mkdir -p tree
@@ -56,9 +48,9 @@ echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
 mirror_data=$(best_seconds data.bin data.gmd "$grelm" mirror F data.gmd)
 dd_data=$(best_seconds data.bin data.copy dd if=data.bin of=data.copy bs=64k status=none)
 mirror_data_z=$(best_seconds data.bin dataz.gmd "$grelm" mirror F dataz.gmd --compress)
-lzop_data=$(best_seconds data.bin data.lzo lzop -1 -f -o data.lzo data.bin)
+lzop_data=$(best_seconds data.bin data.lzo lzop -3 -f -o data.lzo data.bin)
 mirror_audio_z=$(best_seconds audio.bin audioz.gmd "$grelm" mirror E audioz.gmd --compress)
-lzop_audio=$(best_seconds audio.bin audio.lzo lzop -1 -f -o audio.lzo audio.bin)
+lzop_audio=$(best_seconds audio.bin audio.lzo lzop -3 -f -o audio.lzo audio.bin)
 mkdir -p mp3
 rip=$(best_seconds audio.bin mp3/1.mp3 "$grelm" rip E mp3 --bitrate 128 --mode joint)
 # lame encodes the same frames as one file: the same work as the three tracks.

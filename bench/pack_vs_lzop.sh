@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times grelm pack --compress against lzop -1, and grelm unpack against lzop -d, on one 1 GiB
-# input of mixed compressibility. Each timing is the best of $GRELM_BENCH_RUNS runs (default 3),
-# pinned to one CPU, with the input warm in the page cache and every output on one filesystem.
+# Times grelm pack --compress against lzop -3 (LZO1X-1, as the writer), and grelm unpack against
+# lzop -d, on one 1 GiB input of mixed compressibility. Each timing is the best of
+# $GRELM_BENCH_RUNS runs (default 3), pinned to one CPU, with the input warm in the page cache and
+# every output on one filesystem.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${GRELM_BUILD_DIR:-$top/build}"
@@ -56,7 +57,7 @@ make_input() {
 echo "Input: $work/input.iso, $(stat -c %s input.iso) bytes, md5 $(md5sum <input.iso | cut -c1-32)"
 echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
 pack_s=$(best_seconds input.iso input.gmd "$grelm" pack --compress input.iso input.gmd)
-lzop_s=$(best_seconds input.iso input.iso.lzo lzop -1 -f -o input.iso.lzo input.iso)
+lzop_s=$(best_seconds input.iso input.iso.lzo lzop -3 -f -o input.iso.lzo input.iso)
 unpack_s=$(best_seconds input.gmd unpacked.grelm "$grelm" unpack input.gmd unpacked.grelm)
 lzop_d_s=$(best_seconds input.iso.lzo unpacked.lzop lzop -d -f -o unpacked.lzop input.iso.lzo)
 cmp input.iso unpacked.grelm

@@ -26,20 +26,23 @@ bool initialise(pthread_mutex_t* mutex) {
 }  // namespace
 
 std::optional<NamedMutex> NamedMutex::open(std::string_view name) {
+  // Nobody else has it open, so nobody holds it: a mutex left by dead processes starts anew.
+  const auto set_up = [](int fd) {
+    void* memory =
+        ::mmap(nullptr, sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) return false;
+    const bool initialised = initialise(static_cast<pthread_mutex_t*>(memory));
+    ::munmap(memory, sizeof(pthread_mutex_t));
+    return initialised;
+  };
   bool fresh = false;
   std::optional<SharedObject> object =
-      SharedObject::open(std::string(name) + ".mutex", sizeof(pthread_mutex_t), fresh);
+      SharedObject::open(std::string(name) + ".mutex", sizeof(pthread_mutex_t), set_up, fresh);
   if (!object) return std::nullopt;
   void* memory =
       ::mmap(nullptr, sizeof(pthread_mutex_t), PROT_READ | PROT_WRITE, MAP_SHARED, object->fd(), 0);
   if (memory == MAP_FAILED) return std::nullopt;
-  auto* mutex = static_cast<pthread_mutex_t*>(memory);
-  // Nobody else has it open, so nobody holds it: a mutex left by dead processes starts anew.
-  if (fresh && !initialise(mutex)) {
-    ::munmap(memory, sizeof(pthread_mutex_t));
-    return std::nullopt;
-  }
-  return NamedMutex(std::move(*object), mutex);
+  return NamedMutex(std::move(*object), static_cast<pthread_mutex_t*>(memory));
 }
 
 NamedMutex::NamedMutex(NamedMutex&& other) noexcept

@@ -5,6 +5,7 @@
 #define PLATFORM_NAMED_OBJECTS_H
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,13 @@ namespace grelm::platform {
 // closer that finds no other user removes the name.
 class SharedObject {
  public:
-  // `fresh` tells that no live process had the object open: its bytes are zero or left by
-  // processes that are gone, and the caller sets them up. Nothing when the system refuses.
-  static std::optional<SharedObject> open(std::string_view name, std::size_t size, bool& fresh);
+  // `fresh` tells that no live process had the object open. Such an object is cleared to zero
+  // and handed to `set_up` (its descriptor) while the gate is still held, so no other opener
+  // sees it before it is set up; a failed set-up fails the open. Nothing when the system
+  // refuses.
+  using SetUp = std::function<bool(int fd)>;
+  static std::optional<SharedObject> open(std::string_view name, std::size_t size,
+                                          const SetUp& set_up, bool& fresh);
 
   SharedObject(SharedObject&& other) noexcept = default;
   SharedObject& operator=(SharedObject&& other) noexcept;

@@ -123,7 +123,7 @@ std::string shared_object_name(std::string_view name) {
 }
 
 std::optional<SharedObject> SharedObject::open(std::string_view name, std::size_t size,
-                                               bool& fresh) {
+                                               const SetUp& set_up, bool& fresh) {
   const std::string object = shared_object_name(name);
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     bool vanished = false;
@@ -132,7 +132,11 @@ std::optional<SharedObject> SharedObject::open(std::string_view name, std::size_
     if (!fd.valid() || !lock_byte(fd.get(), kGateByte, F_WRLCK, true)) return std::nullopt;
     if (!still_named(fd.get(), object)) continue;  // removed meanwhile: open the new one
     fresh = lock_byte(fd.get(), kUsersByte, F_WRLCK, false);
-    const bool ready = (!fresh || ::ftruncate(fd.get(), static_cast<off_t>(size)) == 0) &&
+    // What processes that are gone left goes with them; the set-up is done before the gate
+    // opens, so no other opener uses the bytes half set up.
+    const bool ready = (!fresh || (::ftruncate(fd.get(), 0) == 0 &&
+                                   ::ftruncate(fd.get(), static_cast<off_t>(size)) == 0 &&
+                                   (!set_up || set_up(fd.get())))) &&
                        lock_byte(fd.get(), kUsersByte, F_RDLCK, true);
     lock_byte(fd.get(), kGateByte, F_UNLCK, false);
     if (!ready) return std::nullopt;

@@ -1,7 +1,6 @@
-// Shared sections: the bytes of a named object, cleared by the opener that finds no other user.
+// Shared sections: the bytes of a named object, cleared when the opener finds no other user.
 #include <sys/mman.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,12 +12,10 @@ std::optional<SharedSection> SharedSection::open(std::string_view name, std::siz
                                                  bool& existed) {
   bool fresh = false;
   std::optional<SharedObject> object =
-      SharedObject::open(std::string(name) + ".section", size, fresh);
+      SharedObject::open(std::string(name) + ".section", size, nullptr, fresh);
   if (!object) return std::nullopt;
   void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, object->fd(), 0);
   if (memory == MAP_FAILED) return std::nullopt;
-  // What processes that are gone left in it goes with them.
-  if (fresh) std::memset(memory, 0, size);
   existed = !fresh;
   return SharedSection(std::move(*object), static_cast<std::uint8_t*>(memory), size);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -44,21 +45,29 @@ std::filesystem::path shipped_file(std::string_view name) {
   return beside;
 }
 
-bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target) {
+std::error_code replace_file(const std::filesystem::path& source,
+                             const std::filesystem::path& target) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(source, error)) return false;
+  if (!std::filesystem::is_regular_file(source, error)) {
+    return error ? error : std::make_error_code(std::errc::no_such_file_or_directory);
+  }
   std::string temporary = target.string() + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
+  if (fd < 0) return {errno, std::generic_category()};
   ::close(fd);
-  const bool copied = std::filesystem::copy_file(
-      source, temporary, std::filesystem::copy_options::overwrite_existing, error);
-  if (copied && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) {
+    error.assign(errno, std::generic_category());
+  }
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+  }
+  return error;
 }
 
-bool place_win9x_system_files(const std::filesystem::path& root) {
+std::error_code place_win9x_system_files(const std::filesystem::path& root) {
   return replace_file(shipped_file(kAspiModuleName), root / kWin9xSystemFolder / kAspiModuleName);
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace grelm::platform {
 
@@ -19,12 +20,14 @@ inline constexpr std::string_view kWin9xSystemFolder = "WINDOWS/SYSTEM";
 std::filesystem::path shipped_file(std::string_view name);
 
 // Copies `source` over `target` in one step (a copy beside it, then a rename), so a reader sees
-// the old file or the new one. False, with the target as it was, when the source is missing or
-// the copy fails.
-bool replace_file(const std::filesystem::path& source, const std::filesystem::path& target);
+// the old file or the new one. On failure the target is as it was and the error says why: no
+// such file for a missing source, else the failing step's error.
+std::error_code replace_file(const std::filesystem::path& source,
+                             const std::filesystem::path& target);
 
-// The ASPI module into <root>/WINDOWS/SYSTEM; false when it does not ship or cannot be copied.
-bool place_win9x_system_files(const std::filesystem::path& root);
+// The ASPI module into <root>/WINDOWS/SYSTEM; the error when it does not ship or cannot be
+// copied.
+std::error_code place_win9x_system_files(const std::filesystem::path& root);
 
 }  // namespace grelm::platform
 

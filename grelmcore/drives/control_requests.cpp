@@ -52,6 +52,11 @@ std::optional<NtInsertBuffer> nt_insert_buffer(platform::DriveLetter letter,
   return buffer;
 }
 
+InsertAnswer insert_answer(const std::optional<platform::DeviceAnswer>& answer) {
+  if (!answer) return InsertAnswer::DriverUnreachable;
+  return answer->result == kAnswerDone ? InsertAnswer::Accepted : InsertAnswer::Refused;
+}
+
 bool identifies_virtual_drive(const IdentifyBuffer& answer) {
   return std::equal(kVirtualDriveVendor.begin(), kVirtualDriveVendor.end(),
                     answer.begin() + kVendorOffset);

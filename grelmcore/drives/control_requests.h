@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "grelmcore/drives/control_codes.h"
+#include "grelmcore/drives/virtual_drive_driver.h"
+#include "platform/device_protocol.h"
 #include "platform/drive_letter.h"
 
 namespace grelm::drives {
@@ -33,6 +35,9 @@ NtIsVirtualBuffer nt_is_virtual_buffer(platform::DriveLetter letter);
 // The letter, then from offset 4 the path in UTF-16 and zeros after it. Nothing when the path
 // takes more than 255 code units: a cut path would name another file.
 std::optional<NtInsertBuffer> nt_insert_buffer(platform::DriveLetter letter, std::string_view path);
+
+// An insert request's answer: the driver's result says whether the drive took the image.
+InsertAnswer insert_answer(const std::optional<platform::DeviceAnswer>& answer);
 
 bool identifies_virtual_drive(const IdentifyBuffer& answer);
 bool nt_answers_virtual(const NtIsVirtualBuffer& answer);

@@ -1,10 +1,10 @@
 // gm_get_type, gm_insert, gm_eject and gm_filled: drive letters turned into driver requests.
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "grelmcore/drives/control_requests.h"
 #include "grelmcore/drives/drive_class.h"
+#include "grelmcore/drives/insertion.h"
 #include "grelmcore/drives/virtual_drive_driver.h"
 #include "grelmcore/grelmcore.h"
 #include "platform/drive_letter.h"
@@ -17,13 +17,6 @@ namespace {
 constexpr std::chrono::milliseconds kInsertSettleTime{100};
 
 bool is_virtual(std::int32_t letter) { return classify_drive(letter) == DriveClass::Virtual; }
-
-// The driver opens the image in its own process: a relative path would name another file there.
-std::string absolute_path(const char* path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string(path) : absolute.string();
-}
 
 }  // namespace
 }  // namespace grelm::drives
@@ -40,7 +33,11 @@ int32_t gm_insert(int32_t letter, const char* path, int32_t open_folder) {
     return 0;
   }
   const DriveLetter drive = *DriveLetter::from_code(letter);
-  if (!running_driver().insert(drive, grelm::drives::absolute_path(path))) {
+  // Sent is what counts here, whatever the driver made of it.
+  const grelm::drives::InsertAnswer answer =
+      running_driver().insert(drive, grelm::drives::absolute_image_path(path));
+  if (answer == grelm::drives::InsertAnswer::DriverUnreachable ||
+      answer == grelm::drives::InsertAnswer::PathTooLong) {
     return 0;
   }
   std::this_thread::sleep_for(grelm::drives::kInsertSettleTime);

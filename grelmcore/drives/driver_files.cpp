@@ -1,7 +1,7 @@
 // File copies through a temporary file in the target's folder.
 #include "grelmcore/drives/driver_files.h"
 
-#include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/system_files.h"
@@ -9,18 +9,33 @@
 
 namespace grelm::drives {
 
-void set_up_driver_file(InstallAction action, std::string_view name,
-                        std::string_view system_folder) {
+std::optional<std::filesystem::path> laid_out_system_root(InstallFailures& failures) {
   const std::filesystem::path root = platform::system_root();
-  if (root.empty() || platform::ensure_system_root(root)) {
-    return;
+  if (root.empty()) {
+    failures.push_back("there is no system root: set GRELM_SYSROOT or HOME");
+    return std::nullopt;
   }
+  if (const std::error_code error = platform::ensure_system_root(root)) {
+    failures.push_back("cannot lay out the system root " + root.string() + ": " + error.message());
+    return std::nullopt;
+  }
+  return root;
+}
+
+void set_up_driver_file(InstallAction action, const std::filesystem::path& root,
+                        std::string_view name, std::string_view system_folder,
+                        InstallFailures& failures) {
   const std::filesystem::path target = root / system_folder / name;
+  std::error_code error;
   if (action == InstallAction::Install) {
-    platform::replace_file(platform::shipped_file(name), target);
-  } else {
-    std::error_code ignored;
-    std::filesystem::remove(target, ignored);
+    const std::filesystem::path source = platform::shipped_file(name);
+    error = platform::replace_file(source, target);
+    if (error) {
+      failures.push_back("cannot copy " + source.string() + " to " + target.string() + ": " +
+                         error.message());
+    }
+  } else if (!std::filesystem::remove(target, error) && error) {
+    failures.push_back("cannot remove " + target.string() + ": " + error.message());
   }
 }
 

@@ -14,10 +14,10 @@ std::optional<bool> NtDriver::claims(platform::DriveLetter letter) const {
   return nt_answers_virtual(buffer);
 }
 
-bool NtDriver::insert(platform::DriveLetter letter, std::string_view path) const {
+InsertAnswer NtDriver::insert(platform::DriveLetter letter, std::string_view path) const {
   std::optional<NtInsertBuffer> buffer = nt_insert_buffer(letter, path);
-  return buffer &&
-         platform::device_request(kNtDeviceName, kNtRequestInsert, *buffer, *buffer).has_value();
+  if (!buffer) return InsertAnswer::PathTooLong;
+  return insert_answer(platform::device_request(kNtDeviceName, kNtRequestInsert, *buffer, *buffer));
 }
 
 bool NtDriver::eject(platform::DriveLetter letter) const {

@@ -9,8 +9,7 @@ namespace grelm::drives {
 class NtDriver final : public VirtualDriveDriver {
  public:
   std::optional<bool> claims(platform::DriveLetter letter) const override;
-  // Also false, sending nothing, for a path too long for the request's buffer.
-  bool insert(platform::DriveLetter letter, std::string_view path) const override;
+  InsertAnswer insert(platform::DriveLetter letter, std::string_view path) const override;
   bool eject(platform::DriveLetter letter) const override;
   std::optional<std::uint16_t> query_image_type(platform::DriveLetter letter) const override;
 };

@@ -20,16 +20,20 @@ platform::ServiceConfig grelmnt_service() {
 
 }  // namespace
 
-void set_up_nt_driver(InstallAction action) {
-  set_up_driver_file(action, "GRELMNT.SYS", "WINDOWS/SYSTEM32/DRIVERS");
+void set_up_nt_driver(InstallAction action, InstallFailures& failures) {
+  if (const auto root = laid_out_system_root(failures)) {
+    set_up_driver_file(action, *root, "GRELMNT.SYS", "WINDOWS/SYSTEM32/DRIVERS", failures);
+  }
   const platform::ServiceConfig service = grelmnt_service();
   // The driver that runs is played by the host, which no stop control ends: like a driver that
   // cannot be stopped, it stays until the next start, and the new service takes effect then.
-  if (platform::service_exists(service.name)) {
-    platform::delete_service(service.name);
+  if (platform::service_exists(service.name) && !platform::delete_service(service.name)) {
+    failures.push_back("cannot delete the service " + service.name +
+                       " from the registry of the system root");
   }
-  if (action == InstallAction::Install) {
-    platform::create_service(service);
+  if (action == InstallAction::Install && !platform::create_service(service)) {
+    failures.push_back("cannot create the service " + service.name +
+                       " in the registry of the system root");
   }
 }
 

@@ -11,14 +11,22 @@
 
 namespace grelm::drives {
 
+// What became of an insert request.
+enum class InsertAnswer {
+  DriverUnreachable,  // the driver's device cannot be opened: nothing was sent
+  PathTooLong,        // the path does not fit the request: nothing was sent
+  Refused,            // the driver left the drive empty
+  Accepted,           // the image is in the drive
+};
+
 class VirtualDriveDriver {
  public:
   virtual ~VirtualDriveDriver() = default;
 
   // Whether the letter is one of the driver's drives; nothing when the driver cannot be opened.
   virtual std::optional<bool> claims(platform::DriveLetter letter) const = 0;
-  // Each is true when the request was sent; the driver's answer is not examined.
-  virtual bool insert(platform::DriveLetter letter, std::string_view path) const = 0;
+  virtual InsertAnswer insert(platform::DriveLetter letter, std::string_view path) const = 0;
+  // True when the request was sent.
   virtual bool eject(platform::DriveLetter letter) const = 0;
   // The image type in the drive, 0xFFFF when it is empty; nothing when the driver cannot be
   // opened.

@@ -23,10 +23,10 @@ std::optional<bool> Win9xDriver::claims(platform::DriveLetter letter) const {
   return identifies_virtual_drive(buffer);
 }
 
-bool Win9xDriver::insert(platform::DriveLetter letter, std::string_view path) const {
+InsertAnswer Win9xDriver::insert(platform::DriveLetter letter, std::string_view path) const {
   LetterBuffer drive = letter_buffer(letter);
-  return platform::device_request(kWin9xDeviceName, kRequestInsert, bytes_of(path), drive)
-      .has_value();
+  return insert_answer(
+      platform::device_request(kWin9xDeviceName, kRequestInsert, bytes_of(path), drive));
 }
 
 bool Win9xDriver::eject(platform::DriveLetter letter) const {

@@ -11,7 +11,7 @@ class Win9xDriver final : public VirtualDriveDriver {
   std::optional<bool> claims(platform::DriveLetter letter) const override;
   // Insert (101): the path without its zero as input; the driver reads the letter from the
   // output buffer.
-  bool insert(platform::DriveLetter letter, std::string_view path) const override;
+  InsertAnswer insert(platform::DriveLetter letter, std::string_view path) const override;
   bool eject(platform::DriveLetter letter) const override;
   std::optional<std::uint16_t> query_image_type(platform::DriveLetter letter) const override;
 };

@@ -2,8 +2,8 @@
 // place of their record in sequence order, then to the file.
 //
 // Lock rule: mutex_ guards the counters, the slots' busy flags, the offset, the index and the
-// failure while workers run. Compression and file writes run outside it; only the choice of a
-// record's place is taken in turn, each worker waiting on its own slot's condition.
+// failure while workers run. Compression and file writes run outside it; a record's place and
+// its write are taken in turn, each worker waiting on its own slot's condition.
 #include "grelmcore/image/block_pipeline.h"
 
 #include <lzo/lzo1x.h>
@@ -156,12 +156,15 @@ void BlockPipeline::work(std::size_t worker) {
     slot.turn.wait(lock, [&] { return placed_ == sequence; });
     std::uint64_t at = 0;
     if (place(sequence, slot, at)) {
+      // The turn is passed on only after the write: records reach the file one after another,
+      // appended in order, with no writers contending for the file.
       lock.unlock();
       const bool written = write_record(slot, at);
       const int error = errno;
       lock.lock();
       if (!written) fail(sequence, error);
     }
+    pass_turn();
     slot.busy = false;
     --busy_;
     slot_freed_.notify_one();
@@ -185,8 +188,6 @@ void BlockPipeline::pack(Slot& slot, std::uint8_t* work_memory) const {
 }
 
 bool BlockPipeline::place(std::uint32_t sequence, Slot& slot, std::uint64_t& at) {
-  ++placed_;
-  slots_[placed_ % slots_.size()]->turn.notify_one();
   if (failed_) return false;
   // Index entries are 32-bit offsets.
   if (offset_ > UINT32_MAX) {
@@ -202,10 +203,15 @@ bool BlockPipeline::place(std::uint32_t sequence, Slot& slot, std::uint64_t& at)
 bool BlockPipeline::store_here(Slot& slot) {
   pack(slot, work_memory_.front().get());
   std::uint64_t at = 0;
-  if (!place(queued_ - 1, slot, at)) return false;
-  if (write_record(slot, at)) return true;
-  fail(queued_ - 1, errno);
-  return false;
+  const bool written = place(queued_ - 1, slot, at) && write_record(slot, at);
+  if (!written && !failed_) fail(queued_ - 1, errno);
+  pass_turn();
+  return written;
+}
+
+void BlockPipeline::pass_turn() {
+  ++placed_;
+  slots_[placed_ % slots_.size()]->turn.notify_one();
 }
 
 void BlockPipeline::fail(std::uint32_t sequence, int error) {

@@ -59,6 +59,8 @@ class BlockPipeline {
   void pack(Slot& slot, std::uint8_t* work_memory) const;
   // Gives the slot's record its place in the file and the index; false when it has none.
   bool place(std::uint32_t sequence, Slot& slot, std::uint64_t& at);
+  // Lets the next block take its place and write.
+  void pass_turn();
   // Stores one block on the caller's thread (one-thread pipeline).
   bool store_here(Slot& slot);
   // Records the failure of block `sequence`.

@@ -34,6 +34,10 @@ CFolderImageDlg::CFolderImageDlg(const std::string& default_folder, Prompts& pro
   add_row(grid, QStringLiteral("Folder:"), source_);
   grid->addWidget(source_browse_, 0, 2);
   lay_out(from);
+  // The folder comes first: typing starts there.
+  setTabOrder(source_, source_browse_);
+  setTabOrder(source_browse_, path_edit());
+  source_->setFocus();
   show_state();
 }
 

@@ -26,6 +26,7 @@ class CRipperDlg final : public JobDialog {
   CRipperDlg(const std::string& default_folder, Prompts& prompts, QWidget* parent = nullptr);
 
   RipperRules& rules() { return rules_; }
+  QComboBox* drive_list() const { return drives_; }
   QListWidget* track_list() const { return tracks_; }
   QLabel* current_track_label() const { return current_; }
   QLabel* selected_count_label() const { return count_; }

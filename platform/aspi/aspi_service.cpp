@@ -152,20 +152,24 @@ const ScsiCdrom* AspiService::cdrom_at(const ScsiAddress& address) const {
   return found != cdroms_.end() ? &*found : nullptr;
 }
 
+bool AspiService::adapter_exists(std::uint8_t adapter) {
+  std::lock_guard lock(mutex_);
+  return adapter < adapter_count();
+}
+
+bool AspiService::cdrom_listed(const ScsiAddress& address) {
+  std::lock_guard lock(mutex_);
+  return cdrom_at(address) != nullptr;
+}
+
 std::uint32_t AspiService::get_device_type(aspi::SrbGetDeviceType& query) {
   const ScsiAddress address{query.header.adapter, query.target, query.lun};
-  bool found = false;
-  {
-    std::lock_guard lock(mutex_);
-    if (address.port >= adapter_count()) {
-      query.device_type = aspi::kUnknownDeviceType;
-      return query.header.status = aspi::status::kInvalidAdapter;
-    }
-    found = address.port != kAttachedDiscsAdapter && cdrom_at(address) != nullptr;
-  }
-  if (address.port == kAttachedDiscsAdapter)
-    found = attached_.at(address.target, address.lun) != nullptr;
-  query.device_type = found ? aspi::kCdromDeviceType : aspi::kUnknownDeviceType;
+  query.device_type = aspi::kUnknownDeviceType;
+  if (!adapter_exists(address.port)) return query.header.status = aspi::status::kInvalidAdapter;
+  const bool found = address.port == kAttachedDiscsAdapter
+                         ? attached_.at(address.target, address.lun) != nullptr
+                         : cdrom_listed(address);
+  if (found) query.device_type = aspi::kCdromDeviceType;
   return query.header.status = found ? aspi::status::kComplete : aspi::status::kNoDevice;
 }
 
@@ -194,11 +198,8 @@ void AspiService::forget_device(const std::shared_ptr<ScsiDevice>& device) {
 }
 
 std::uint32_t AspiService::execute_scsi(aspi::SrbExecuteScsi& request) {
-  {
-    std::lock_guard lock(mutex_);
-    if (request.header.adapter >= adapter_count()) {
-      return request.header.status = aspi::status::kInvalidAdapter;
-    }
+  if (!adapter_exists(request.header.adapter)) {
+    return request.header.status = aspi::status::kInvalidAdapter;
   }
   std::shared_ptr<ScsiDevice> device =
       device_at({request.header.adapter, request.target, request.lun});

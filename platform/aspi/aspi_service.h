@@ -35,8 +35,11 @@ class AspiService {
   std::uint32_t send_command(void* request);
 
  private:
+  // Under the lock: the kernel's CD-ROM devices looked at again, and the adapters they make.
   void rescan();
   std::uint8_t adapter_count();
+  bool adapter_exists(std::uint8_t adapter);
+  bool cdrom_listed(const ScsiAddress& address);
   std::uint32_t host_adapter_inquiry(aspi::SrbHostAdapterInquiry& inquiry);
   std::uint32_t get_device_type(aspi::SrbGetDeviceType& query);
   std::uint32_t execute_scsi(aspi::SrbExecuteScsi& request);

@@ -105,7 +105,10 @@ for _ in $(seq 50); do [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break; sleep 0
 for round in $(seq 20); do
   kill -9 "$host_pid"
   wait "$host_pid" 2>/dev/null || true
-  "$host" 2> "$work/host.log" &
+  # Emptied here: the new host's redirection truncates it only once that process runs, and the
+  # wait below must not find the last host's "running".
+  : > "$work/host.log"
+  "$host" 2>> "$work/host.log" &
   host_pid=$!
   for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
   grep -q "running" "$work/host.log" || fail "round $round: the host did not start"
@@ -117,7 +120,8 @@ sync
 echo 2 > /proc/sys/vm/drop_caches
 kill -9 "$host_pid"
 wait "$host_pid" 2>/dev/null || true
-"$host" 2> "$work/host.log" &
+: > "$work/host.log"
+"$host" 2>> "$work/host.log" &
 host_pid=$!
 for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
 for folder in "$drives"/*; do

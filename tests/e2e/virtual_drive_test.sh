@@ -84,6 +84,23 @@ done
   "$work/load-a/data.bin" "$work/load-b/data.bin" || fail "the load went wrong"
 kill -0 "$host_pid" 2>/dev/null || fail "the host died under load"
 
+# Inserts while another program keeps ejecting: each insert shows the image or says that it was
+# ejected since; the driver refused none of them.
+( while [ ! -e "$work/stop-ejecting" ]; do "$grelm" eject "$letter" > /dev/null 2>&1 || true; done ) &
+ejector=$!
+inserts=150
+for _ in $(seq "$inserts"); do
+  "$grelm" insert "$letter" "$work/test.gmd" >> "$work/inserts.out" 2>> "$work/inserts.err" || true
+done
+touch "$work/stop-ejecting"
+wait "$ejector"
+shown=$(grep -c "^Inserted " "$work/inserts.out" || true)
+ejected=$(grep -c "but is empty again: it was ejected since" "$work/inserts.err" || true)
+echo "inserts against ejects: $shown shown, $ejected ejected since, of $inserts"
+grep -q "refused" "$work/inserts.err" && fail "an accepted image was called refused: $(grep -m1 refused "$work/inserts.err")"
+[ $((shown + ejected)) -eq "$inserts" ] || fail "inserts said: $(sort "$work/inserts.err" | uniq -c)"
+"$grelm" eject "$letter" > /dev/null
+
 if "$host" 2> "$work/second.log"; then fail "a second host started"; fi
 grep -q "already running" "$work/second.log" || fail "the second host did not say why it stopped"
 

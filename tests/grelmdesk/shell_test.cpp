@@ -159,6 +159,28 @@ TEST_F(ShellTest, ADamagedLibraryFileIsKeptAsBadAndReportedOnce) {
   EXPECT_EQ(saved.image_count("Games"), 1);
 }
 
+// When no copy can be made (every name for it taken), the damaged file is not written over.
+TEST_F(ShellTest, ADamagedLibraryFileThatCannotBeCopiedIsNotSavedOver) {
+  const std::filesystem::path file = folder() / "category.inf";
+  const std::vector<std::uint8_t> damaged = {16, 'D', 'e', 'f'};
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()),
+             static_cast<std::streamsize>(damaged.size()));
+  std::ofstream(folder() / "category.inf.bad") << "taken";
+  for (int n = 2; n <= 100; ++n) {
+    std::ofstream(folder() / ("category.inf.bad." + std::to_string(n))) << "taken";
+  }
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_NE(prompts_.messages[0].text.find("No copy of it could be made, so it will not be "
+                                           "written over: every name for a copy is taken"),
+            std::string::npos)
+      << prompts_.messages[0].text;
+  app().library.add_category("New");
+  app().shutdown();
+  EXPECT_EQ(bytes_of(file), damaged);
+}
+
 TEST_F(ShellTest, SecondInstanceSaysSoAndDoesNothingElse) {
   const grelm::platform::NamedEvent first =
       grelm::platform::NamedEvent::create(kSingleInstanceEvent);

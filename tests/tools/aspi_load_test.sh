@@ -37,9 +37,8 @@ ios=$!
 declare -A disc=([E]=a [F]=a [G]=b [H]=b)
 for letter in "${!disc[@]}"; do "$grelm" attach "$letter" "${disc[$letter]}.cue" > /dev/null; done
 # The host takes up attached letters within half a second.
-for _ in $(seq 100); do
-  "$grelm" toc E > /dev/null 2>&1 && "$grelm" toc H > /dev/null 2>&1 && break
-  sleep 0.1
+for letter in "${!disc[@]}"; do
+  for _ in $(seq 100); do "$grelm" toc "$letter" > /dev/null 2>&1 && break; sleep 0.1; done
 done
 
 start=$(date +%s.%N)

@@ -3,7 +3,10 @@
 #include "tests/tools/cli_runner.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +91,21 @@ class Terminal {
   std::string text_;
 };
 
+// Takes the two capabilities that let root read any file out of the child's bounding and
+// inheritable sets, so the program it runs keeps to the permission bits. Without them (any
+// other user) there is nothing to take.
+void give_up_file_access_override() {
+  constexpr std::uint32_t kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+  prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, sets) == 0) {
+    sets[0].inheritable &= ~kOverrides;
+    syscall(SYS_capset, &header, sets);
+  }
+}
+
 // Runs in the forked child, which only calls async-signal-safe functions.
 [[noreturn]] void exec_child(char* const* argv, const RunOptions& options, int in, int out, int err,
                              const char* terminal) {
@@ -96,6 +114,7 @@ class Terminal {
     _exit(127);
   }
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
+  if (options.permission_bits_hold) give_up_file_access_override();
   if (options.file_size_limit) {
     // Past the limit a write fails with EFBIG instead of the signal ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -129,6 +148,12 @@ RunOptions with_stderr_on_terminal() {
 RunOptions in_folder(std::string cwd) {
   RunOptions options;
   options.cwd = std::move(cwd);
+  return options;
+}
+
+RunOptions with_permission_bits_holding() {
+  RunOptions options;
+  options.permission_bits_hold = true;
   return options;
 }
 

@@ -15,12 +15,14 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit;  // bytes a written file may reach
   bool stderr_on_terminal = false;        // stderr on a pseudo-terminal
   std::string cwd;                        // working folder; the test's own when empty
+  bool permission_bits_hold = false;      // even root cannot read past a file's mode
 };
 
 RunOptions with_input(std::string text);
 RunOptions with_file_size_limit(rlim_t bytes);
 RunOptions with_stderr_on_terminal();
 RunOptions in_folder(std::string cwd);
+RunOptions with_permission_bits_holding();
 
 struct RunResult {
   int exit_code = -1;  // -1 when the child did not exit normally

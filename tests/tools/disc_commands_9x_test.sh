@@ -56,7 +56,9 @@ mv "$module.away" "$module"
 
 "$build/bin/grelm-ios" 2> ios.log &
 ios=$!
-for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/F/numbers.txt" ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ -f "$GRELM_SYSROOT/drives/F/numbers.txt" ] && break; sleep 0.1; done
+# The host takes up attached letters within half a second of its start, or later when busy.
+for _ in $(seq 150); do "$grelm" toc E > /dev/null 2>&1 && break; sleep 0.1; done
 [ "$("$grelm" toc E | awk 'NR > 2 { print $1, $3, $4 }' | tr '\n' ' ')" = "1 0 50 2 50 50 3 100 50 " ] ||
   fail "toc of E: $("$grelm" toc E)"
 "$grelm" mirror E audio.gmd > /dev/null

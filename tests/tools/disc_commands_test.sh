@@ -198,7 +198,13 @@ CUE
 # The letter is attached while the host runs, and its mount goes again when it is detached.
 [ "$win9x" -eq 1 ] || start_host
 "$grelm" attach V video.cue > /dev/null
-for _ in $(seq 50); do [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && break; sleep 0.1; done
+# The host shows the files first and then publishes the mount as the letter's root folder, which
+# is what the mirror reads.
+for _ in $(seq 150); do
+  "$grelm" drives | grep -q "^V: .* $GRELM_SYSROOT/drives/V\$" &&
+    [ -f "$GRELM_SYSROOT/drives/V/README.TXT" ] && break
+  sleep 0.1
+done
 mirrored=0
 "$grelm" mirror V video.gmd > /dev/null || mirrored=1
 "$grelm" detach V > /dev/null

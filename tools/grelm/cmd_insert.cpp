@@ -1,15 +1,19 @@
 // grelm insert LETTER IMAGE [--password] [--open]: an image into a virtual drive, after the
 // checks the desktop program makes first: a valid image, and for a protected one its password;
-// and an image a writer left half done is refused.
+// and an image a writer left half done is refused. It says it inserted the image only when the
+// drive holds it and the drive's folder shows it.
 #include <cstdio>
 
+#include "grelmcore/drives/insertion.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/completeness.h"
 #include "platform/mount_table.h"
+#include "platform/shell.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/drive_args.h"
+#include "tools/grelm/drive_state.h"
 #include "tools/grelm/files.h"
 #include "tools/grelm/host_need.h"
 #include "tools/grelm/password.h"
@@ -39,6 +43,46 @@ bool image_admitted(const char* path, bool password_given) {
   return is_protected == 0 || unlock_image(path, password_given);
 }
 
+// Says what came of an insert that did not end with the drive showing the image.
+void print_failed_insert(char letter, const char* path, const drives::InsertReport& report) {
+  const char* folder = report.folder.c_str();
+  switch (report.outcome) {
+    case drives::InsertOutcome::DriverUnreachable:
+      print_error("%s was not inserted: grelm-ios, which serves %c:, stopped answering", path,
+                  letter);
+      break;
+    case drives::InsertOutcome::PathTooLong:
+      print_error("the path of %s is longer than the 255 characters the driver takes", path);
+      break;
+    case drives::InsertOutcome::Refused:
+      print_error("the driver refused %s; %c: is empty", path, letter);
+      break;
+    case drives::InsertOutcome::EmptiedSince:
+      print_error("%c: took %s, but is empty again: it was ejected since", letter, path);
+      break;
+    case drives::InsertOutcome::ReplacedSince:
+      print_error("%c: took %s, but holds %s now: it was inserted since", letter, path,
+                  report.other_image.c_str());
+      break;
+    case drives::InsertOutcome::FolderNotMounted:
+      if (report.folder.empty()) {
+        print_error("%c: holds %s, but has no folder to show it in", letter, path);
+      } else {
+        print_error(
+            "%c: holds %s, but its folder %s is not mounted: grelm-ios could not mount "
+            "the drive (its log says why)",
+            letter, path, folder);
+      }
+      break;
+    case drives::InsertOutcome::FolderUnreadable:
+      print_error("%c: holds %s, but its folder %s cannot be read: %s", letter, path, folder,
+                  report.reason.c_str());
+      break;
+    case drives::InsertOutcome::Shown:
+      break;
+  }
+}
+
 }  // namespace
 
 int run_insert(std::span<char* const> words) {
@@ -49,17 +93,16 @@ int run_insert(std::span<char* const> words) {
   if (!start_host_on_need()) return kExitFailure;
   const std::int32_t drive_class = gm_get_type(letter);
   if (drive_class != kVirtualDrive) {
-    print_error("%c: is not a virtual drive (it is %s)", letter, drive_class_name(drive_class));
+    print_error("%s", not_a_virtual_drive(letter, drive_class).c_str());
     return kExitFailure;
   }
-  if (gm_insert(letter, path, args.has("open") ? 1 : 0) == 0) {
-    print_error("cannot reach the virtual drive driver");
+  const platform::DriveLetter drive = *platform::DriveLetter::from_code(letter);
+  const drives::InsertReport report = drives::insert_and_check(drive, path);
+  if (report.outcome != drives::InsertOutcome::Shown) {
+    print_failed_insert(static_cast<char>(letter), path, report);
     return kExitFailure;
   }
-  if (gm_filled(letter) == 0) {
-    print_error("the driver refused %s; %c: is empty", path, letter);
-    return kExitFailure;
-  }
+  if (args.has("open")) platform::shell_open(drive.root_path());
   std::printf("Inserted %s into %c:\n", path, letter);
   return kExitOk;
 }

@@ -80,9 +80,10 @@ bool write_iso(IsoTree& tree, const char* volume_id, const StartFunction& start,
   Layout layout;
   if (!finish_tree(tree) || !lay_out(tree, layout)) return failed_with(tree, reason);
   start(layout.total_sectors);
+  std::string unreadable;
   if (!write_metadata(tree, layout, volume_identifier(volume_id), write) ||
-      !write_file_data(layout, write)) {
-    tree.fail(kStopped);
+      !write_file_data(layout, write, unreadable)) {
+    tree.fail(unreadable.empty() ? kStopped : unreadable);
     return failed_with(tree, reason);
   }
   return true;

@@ -1,12 +1,14 @@
 // Attributes and listings through stat, open and readdir.
 #include "grelmcore/imaging/isobuilder/disk_access.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <utility>
+
+#include "platform/regular_file.h"
 
 namespace grelm::iso {
 
@@ -31,11 +33,11 @@ std::optional<DiskAttributes> read_attributes(const std::string& path) {
   return attributes;
 }
 
-bool opens_for_reading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+std::optional<std::string> why_unreadable(const std::string& path) {
+  const int fd = platform::open_regular_file(path.c_str());
+  if (fd < 0) return platform::open_error_text(errno);
   ::close(fd);
-  return true;
+  return std::nullopt;
 }
 
 bool is_drive_path(const std::string& path) {

@@ -14,7 +14,8 @@ namespace grelm::iso {
 // Nothing when the entry or the target of its link cannot be read.
 std::optional<DiskAttributes> read_attributes(const std::string& path);
 
-bool opens_for_reading(const std::string& path);
+// Why the file cannot be opened for reading, in words; nothing when it can.
+std::optional<std::string> why_unreadable(const std::string& path);
 
 // A source written with a trailing '/' that is the root of a mounted file system: the
 // counterpart of a drive root, whose listing has no "." and "..".

@@ -1,7 +1,10 @@
 // The file data area: each file from its own sector, in pieces of 32,768 bytes, the last piece
-// its remainder rounded up to whole sectors and padded with zeros. A file that vanished or shrank
-// since the scan gives zeros for what is missing; one that grew gives its length at scan time.
+// its remainder rounded up to whole sectors and padded with zeros. A file must still hold the
+// bytes the scan found: one that cannot be opened or read, or that shrank since, fails the build
+// (one that grew gives its length at scan time).
 #pragma once
+
+#include <string>
 
 #include "grelmcore/imaging/isobuilder/iso_output.h"
 #include "grelmcore/imaging/isobuilder/layout.h"
@@ -10,7 +13,8 @@ namespace grelm::iso {
 
 inline constexpr std::size_t kFilePieceSize = 32768;
 
-// False as soon as the write function answers false.
-bool write_file_data(const Layout& layout, const WriteFunction& write);
+// False as soon as the write function answers false, or a file's bytes cannot all be read; for
+// the latter `unreadable` names the file and says why, for the former it stays empty.
+bool write_file_data(const Layout& layout, const WriteFunction& write, std::string& unreadable);
 
 }  // namespace grelm::iso

@@ -203,7 +203,10 @@ bool insert_entry(IsoTree& tree, IsoDirectory& node, const std::string& whole_pa
     if (attributes->size >= kFourGiB) {
       return tree.fail(whole_path + " is 4 GiB or larger, more than ISO 9660 can hold");
     }
-    if (!opens_for_reading(whole_path)) return false;
+    // Leaving it out would make an image that lacks it and still passes for the folder's copy.
+    if (const auto why = why_unreadable(whole_path)) {
+      return tree.fail("cannot open " + whole_path + ": " + *why);
+    }
   }
   if (node.is_root() && role == EntryRole::Dot) tree.root_attributes = *attributes;
 

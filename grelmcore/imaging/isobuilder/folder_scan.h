@@ -3,8 +3,8 @@
 // "rr_moved" and leave a placeholder where they were found.
 //
 // Links are followed. A directory already being scanned on the current path (a link cycle), like
-// one that cannot be listed, becomes an empty file. Dangling links, FIFOs, sockets and files that
-// cannot be opened for reading are left out.
+// one that cannot be listed, becomes an empty file. Dangling links, FIFOs and sockets are left
+// out; a file that cannot be opened for reading fails the scan, naming it.
 #pragma once
 
 #include <string>

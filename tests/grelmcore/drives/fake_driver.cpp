@@ -49,17 +49,22 @@ FakeDriver::FakeDriver(platform::PlatformId platform) : platform_(platform) {
 
 void FakeDriver::add_virtual_drive(char letter) {
   const std::lock_guard lock(mutex_);
-  drives_[letter] = Drive{true, kVirtualVendor, kEmpty, ""};
+  drives_[letter] = Drive{true, kVirtualVendor, kEmpty, "", InsertBehaviour::Take};
 }
 
 void FakeDriver::add_physical_drive(char letter, const std::string& vendor) {
   const std::lock_guard lock(mutex_);
-  drives_[letter] = Drive{false, vendor, kEmpty, ""};
+  drives_[letter] = Drive{false, vendor, kEmpty, "", InsertBehaviour::Take};
 }
 
 void FakeDriver::set_image_type(char letter, std::uint16_t image_type) {
   const std::lock_guard lock(mutex_);
   drives_.at(letter).image_type = image_type;
+}
+
+void FakeDriver::set_insert_behaviour(char letter, InsertBehaviour behaviour) {
+  const std::lock_guard lock(mutex_);
+  drives_.at(letter).insert_behaviour = behaviour;
 }
 
 std::uint16_t FakeDriver::image_type(char letter) const {
@@ -141,9 +146,12 @@ FakeDriver::Drive* FakeDriver::virtual_drive(char letter) {
 
 std::uint32_t FakeDriver::insert(char letter, const std::string& path) {
   Drive* drive = virtual_drive(letter);
-  if (drive == nullptr) return kAnswerImageRefused;
+  if (drive == nullptr || drive->insert_behaviour == InsertBehaviour::Refuse) {
+    return kAnswerImageRefused;
+  }
   drive->image = path;
-  drive->image_type = kDataImage;
+  drive->image_type =
+      drive->insert_behaviour == InsertBehaviour::TakeThenLoseIt ? kEmpty : kDataImage;
   return kAnswerDone;
 }
 

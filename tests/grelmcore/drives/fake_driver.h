@@ -26,6 +26,14 @@ struct ReceivedRequest {
   std::vector<std::uint8_t> output;  // as the caller sent it
 };
 
+// How the fake answers an insert into a drive.
+enum class InsertBehaviour {
+  Take,            // the image goes in, as it does for a valid image
+  Refuse,          // the drive stays empty and the answer says so
+  TakeThenLoseIt,  // the answer says the image went in, but the drive is empty right after,
+                   // as when another program ejects it at once
+};
+
 class FakeDriver {
  public:
   explicit FakeDriver(platform::PlatformId platform);
@@ -34,6 +42,7 @@ class FakeDriver {
   // Known to the 9x driver's identify request by its own vendor text, claimed by neither.
   void add_physical_drive(char letter, const std::string& vendor);
   void set_image_type(char letter, std::uint16_t image_type);
+  void set_insert_behaviour(char letter, InsertBehaviour behaviour);
 
   std::uint16_t image_type(char letter) const;
   // The path of the last image inserted into the drive, as the driver read it.
@@ -46,6 +55,7 @@ class FakeDriver {
     std::string vendor;
     std::uint16_t image_type = kEmpty;
     std::string image;
+    InsertBehaviour insert_behaviour = InsertBehaviour::Take;
   };
 
   std::uint32_t handle(std::uint32_t code, std::span<const std::uint8_t> input,

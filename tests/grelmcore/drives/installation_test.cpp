@@ -37,9 +37,13 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
 
 class DriverInstallationTest : public platform::testing::SysrootFixture {
  protected:
+  // The program folder ships every file an installation copies; tests replace or remove them.
   DriverInstallationTest() {
     std::filesystem::create_directories(program_);
     std::filesystem::copy_file(GRELM_INSTALL_CALLER, program_ / "install_caller");
+    for (const char* name : {"GRELM98.PDR", "GRELM98.INF", "libwnaspi32.so", "GRELMNT.SYS"}) {
+      ship(name, std::string("shipped ") + name);
+    }
   }
 
   const std::filesystem::path& program_folder() const { return program_; }
@@ -86,10 +90,11 @@ TEST_F(DriverInstallationTest, Win9xInstallCopiesTheFilesAndImportsTheRegistryFi
   EXPECT_FALSE(std::filesystem::exists(system_file(kSys)));
 }
 
-TEST_F(DriverInstallationTest, Win9xInstallWithoutASourceLeavesTheTarget) {
+TEST_F(DriverInstallationTest, Win9xInstallWithoutASourceLeavesTheTargetAndFails) {
+  std::filesystem::remove(program_folder() / "GRELM98.PDR");
   ship("GRELM98.INF", "setup file");
   write_text(system_file(kPdr), "installed port driver");
-  ASSERT_TRUE(call("install", "9x"));
+  EXPECT_FALSE(call("install", "9x")) << "the port driver was not installed";
   EXPECT_EQ(read_text(system_file(kPdr)), "installed port driver");
   EXPECT_EQ(read_text(system_file(kInf)), "setup file");
   EXPECT_NE(shell_launches(), "");
@@ -191,6 +196,50 @@ TEST_F(DriverInstallationTest, NtUninstallRemovesTheServiceAndTheDriver) {
   EXPECT_FALSE(platform::service_exists("GRELMNT"));
   EXPECT_FALSE(std::filesystem::exists(system_file(kSys)));
 }
+
+enum class InTheWay { FileForAFolder, FolderForAFile };
+
+struct BrokenRootCase {
+  const char* name;
+  const char* platform;
+  const char* action;
+  const char* path;  // under the system root
+  InTheWay in_the_way;
+};
+
+void PrintTo(const BrokenRootCase& c, std::ostream* out) { *out << c.name; }
+
+class BrokenSystemRootTest : public DriverInstallationTest,
+                             public ::testing::WithParamInterface<BrokenRootCase> {};
+
+// Every step still runs, but the answer says the driver is not (or not wholly) in place.
+TEST_P(BrokenSystemRootTest, TheStepThatCannotBeDoneFailsTheCall) {
+  const BrokenRootCase& c = GetParam();
+  ASSERT_TRUE(call("install", c.platform)) << "a whole system root takes the driver";
+  const std::filesystem::path path = system_file(c.path);
+  std::filesystem::remove_all(path);
+  if (c.in_the_way == InTheWay::FileForAFolder) {
+    write_text(path, "a file where a folder should be");
+  } else {
+    write_text(path / "inside", "a folder where a file should be");
+  }
+  EXPECT_FALSE(call(c.action, c.platform));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, BrokenSystemRootTest,
+    ::testing::Values(
+        BrokenRootCase{"Win9xDriverFolder", "9x", "install", "WINDOWS/SYSTEM/IOSUBSYS",
+                       InTheWay::FileForAFolder},
+        BrokenRootCase{"Win9xSetupFile", "9x", "install", kInf, InTheWay::FolderForAFile},
+        BrokenRootCase{"Win9xAspiModule", "9x", "install", kAspiModule, InTheWay::FolderForAFile},
+        BrokenRootCase{"Win9xUninstall", "9x", "uninstall", kPdr, InTheWay::FolderForAFile},
+        BrokenRootCase{"NtDriverFolder", "nt", "install", "WINDOWS/SYSTEM32/DRIVERS",
+                       InTheWay::FileForAFolder},
+        BrokenRootCase{"NtUninstall", "nt", "uninstall", kSys, InTheWay::FolderForAFile}),
+    [](const ::testing::TestParamInfo<BrokenRootCase>& row) {
+      return std::string(row.param.name);
+    });
 
 TEST_F(DriverInstallationTest, NtUninstallWithoutAServiceChangesNothing) {
   ASSERT_TRUE(platform::RegistryKey::create(platform::Hive::LocalMachine, "Software\\Other"));

@@ -6,6 +6,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "grelmcore/common/byte_order.h"
 #include "grelmcore/imaging/isobuilder/build_iso.h"
@@ -143,33 +145,57 @@ TEST_F(DiskTest, ASingleFileSourceStandsInTheRoot) {
   EXPECT_EQ(date_of(s.bytes, root), iso::recording_date(0));
 }
 
-TEST_F(DiskTest, FilesThatChangeAfterTheScanKeepTheirScannedLength) {
+TEST_F(DiskTest, AFileThatGrowsAfterTheScanKeepsItsScannedLength) {
   make_file(source + "/grows", 3000, 1);
-  make_file(source + "/shrinks", 5000, 2);
-  make_file(source + "/vanishes", 100, 3);
   iso::IsoTree tree(std::time(nullptr));
   ASSERT_TRUE(iso::scan_source(tree, source));
-  const IsoStream s = stream_after(tree, [&] {
-    make_file(source + "/grows", 9000, 1);
-    make_file(source + "/shrinks", 1000, 2);
-    fs::remove(source + "/vanishes");
-  });
+  const IsoStream s = stream_after(tree, [&] { make_file(source + "/grows", 9000, 1); });
   ASSERT_TRUE(s.built) << s.reason;
-  const DirRecord root = root_record(s.bytes, 16);
-  const auto content = [&](const char* id, std::size_t length) {
-    const DirRecord r = find_record(s.bytes, root, id);
-    EXPECT_EQ(r.data_length, length);
-    return Bytes(sector_at(s.bytes, r.extent),
-                 sector_at(s.bytes, r.extent) + (length + 2047) / 2048 * 2048);
-  };
+  const DirRecord grows = find_record(s.bytes, root_record(s.bytes, 16), "grows.;1");
+  EXPECT_EQ(grows.data_length, 3000u);
   Bytes grown = random_bytes(3000, 1);
   grown.resize(4096, 0);
-  EXPECT_EQ(content("grows.;1", 3000), grown);
-  Bytes shrunk = random_bytes(1000, 2);
-  shrunk.resize(6144, 0);
-  EXPECT_EQ(content("shrinks.;1", 5000), shrunk);
-  EXPECT_EQ(content("vanishes.;1", 100), Bytes(2048, 0));
+  EXPECT_EQ(Bytes(sector_at(s.bytes, grows.extent), sector_at(s.bytes, grows.extent) + 4096),
+            grown);
 }
+
+struct ChangeCase {
+  const char* name;
+  std::function<void(const std::string& file)> change;
+  std::string reason;  // "@" stands for the file's path
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableFileTest : public DiskTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+// Zeros in place of bytes that cannot be read would make a wrong copy that looks whole.
+TEST_P(UnreadableFileTest, FailsTheBuildNamingTheFileAndTheReason) {
+  make_file(source + "/a-first", 70000, 4);
+  const std::string file = source + "/changes";
+  make_file(file, 5000, 2);
+  iso::IsoTree tree(std::time(nullptr));
+  ASSERT_TRUE(iso::scan_source(tree, source));
+  const IsoStream s = stream_after(tree, [&] { GetParam().change(file); });
+  EXPECT_FALSE(s.built);
+  std::string reason = GetParam().reason;
+  reason.replace(reason.find('@'), 1, file);
+  EXPECT_EQ(s.reason, reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UnreadableFileTest,
+    ::testing::Values(ChangeCase{"Vanishes", [](const std::string& f) { fs::remove(f); },
+                                 "cannot open @: No such file or directory"},
+                      ChangeCase{"BecomesAFolder",
+                                 [](const std::string& f) {
+                                   fs::remove(f);
+                                   fs::create_directory(f);
+                                 },
+                                 "cannot open @: not a regular file"},
+                      ChangeCase{"Shrinks", [](const std::string& f) { fs::resize_file(f, 1000); },
+                                 "@ ended after 1000 of its 5000 bytes while the image was made"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DiskTest, ANameWhosePathIsTooLongIsLeftOutAndTheRestStays) {
   std::string deep = source;

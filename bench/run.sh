@@ -1,0 +1,242 @@
+#!/usr/bin/env bash
+# Every benchmark of grelm against its peer in one run, printed as one table of ratios: folder
+# images, packing and unpacking, ripping, inserting, cold reads of a compressed drive, and the
+# music player's CPU use. Each row is the median of $GRELM_BENCH_RUNS paired runs (default 5):
+# grelm and its peer back to back, in alternating order, on the same input in the same cache
+# state. Runs on the cores this process may use (taskset -c 0,1 bench/run.sh gives 2);
+# GRELM_BENCH_BASELINE=/path/to/an/older/grelm adds that binary's times as a "before" column.
+# bench/README.md says what is compared with what.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${GRELM_BUILD_DIR:-$top/build}"
+work="${GRELM_BENCH_DIR:-$build/bench}"
+runs="${GRELM_BENCH_RUNS:-5}"
+grelm="${GRELM_BIN:-$build/bin/grelm}"
+host="$(dirname "$grelm")/grelm-ios"
+baseline="${GRELM_BENCH_BASELINE:-}"
+
+[ -n "${GRELM_BIN:-}" ] || "$top/scripts/build.sh" >/dev/null
+for tool in mksquashfs squashfuse zstd lzop lame sox xorriso genisoimage /usr/bin/time \
+  fusermount3 taskset perl bc; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
+done
+mkdir -p "$work"
+cd "$work"
+tree="$work/mkiso-tree"
+# shellcheck source=bench_data.sh
+. "$top/bench/bench_data.sh"
+[ -d "$tree" ] || make_tree
+cores=$(nproc)
+first_cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+
+# --- Inputs: the folder's ISO; a folder of eight 128 MiB files and the 1 GiB file for the
+# reads; the 10-minute three-track audio disc and its tracks as raw files for lame.
+[ -f tree.iso ] || xorriso -as mkisofs -quiet -R -J -o tree.iso "$tree" 2>/dev/null
+if [ ! -d readtree ]; then
+  mkdir -p readtree.part
+  for r in $(seq 0 7); do
+    dd if="$tree/large file.bin" of="readtree.part/part $r.bin" bs=1M skip=$((r * 128)) count=128 \
+      status=none
+  done
+  mv readtree.part readtree
+fi
+mkdir -p rip
+if [ ! -f rip/audio.cue ]; then
+  (cd rip && make_audio_disc 600)
+  frames=$(($(stat -c %s rip/audio.bin) / 2352))
+  for t in 0 1 2; do
+    from=$((frames * t / 3)) to=$((frames * (t + 1) / 3))
+    dd if=rip/audio.bin of="rip/t$((t + 1)).raw" bs=2352 skip="$from" count=$((to - from)) \
+      status=none
+  done
+fi
+
+# --- Timing. A measurement prints "wall-seconds cores-used".
+timed() {
+  /usr/bin/time -f "%e %U %S" -o time.log "$@" >/dev/null 2>run.err ||
+    { cat run.err >&2; echo "run.sh: $* failed" >&2; exit 1; }
+  awk '{ printf "%.3f %.1f\n", $1, ($1 > 0 ? ($2 + $3) / $1 : 0) }' time.log
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+warm() { tar -cf - -C "$1" . | cat >/dev/null; }
+cold() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+median_or_dash() {
+  local values
+  values=$(cat)
+  if [ "$(head -n 1 <<<"$values")" = "-" ]; then echo "-"; else median <<<"$values"; fi
+}
+
+rows=()
+# pair NAME GOAL OURS PEER [BEFORE]: the medians of $runs paired runs of the functions OURS and
+# PEER (and BEFORE, the baseline's run of the same work), as one table row.
+pair() {
+  local name=$1 goal=$2 ours=$3 peer=$4 before=${5:-}
+  local ours_t=() ours_c=() peer_t=() peer_c=() before_t=() t c r
+  for ((r = 0; r < runs; r++)); do
+    if ((r % 2 == 0)); then
+      read -r t c < <($ours); ours_t+=("$t"); ours_c+=("$c")
+      read -r t c < <($peer); peer_t+=("$t"); peer_c+=("$c")
+    else
+      read -r t c < <($peer); peer_t+=("$t"); peer_c+=("$c")
+      read -r t c < <($ours); ours_t+=("$t"); ours_c+=("$c")
+    fi
+    if [ -n "$before" ] && [ -n "$baseline" ]; then
+      read -r t c < <($before); before_t+=("$t")
+    fi
+  done
+  local ot oc pt pc bt="-"
+  ot=$(printf '%s\n' "${ours_t[@]}" | median)
+  oc=$(printf '%s\n' "${ours_c[@]}" | median_or_dash)
+  pt=$(printf '%s\n' "${peer_t[@]}" | median)
+  pc=$(printf '%s\n' "${peer_c[@]}" | median_or_dash)
+  [ ${#before_t[@]} -eq 0 ] || bt=$(printf '%s\n' "${before_t[@]}" | median)
+  rows+=("$name|$ot|$oc|$pt|$pc|$(awk -v a="$ot" -v b="$pt" 'BEGIN { printf "%.2f", a / b }')|$goal|$bt")
+  echo "measured: $name" >&2
+}
+
+# --- Folder images: grelm mkiso against mksquashfs with the same LZO1X-1, all cores each.
+mkiso_z() { rm -f out.gmd; warm "$tree"; timed "$1" mkiso --compress "$tree" out.gmd; }
+mkiso_z_ours() { mkiso_z "$grelm"; }
+mkiso_z_before() { mkiso_z "$baseline"; }
+mkiso_z_peer() {
+  rm -f out.sqfs
+  warm "$tree"
+  timed mksquashfs "$tree" out.sqfs -comp lzo -Xalgorithm lzo1x_1 -noappend -no-progress -quiet
+}
+pair "mkiso --compress / mksquashfs lzo1x_1" "0.80" mkiso_z_ours mkiso_z_peer mkiso_z_before
+mv out.gmd tree.gmd
+mv out.sqfs tree.sqfs
+
+one_core() { timed taskset -c "$first_cpu" "$@"; }
+mkiso_ours() { rm -f out.gmd; warm "$tree"; one_core "$grelm" mkiso "$tree" out.gmd; }
+mkiso_before() { rm -f out.gmd; warm "$tree"; one_core "$baseline" mkiso "$tree" out.gmd; }
+mkiso_peer() { rm -f out.iso; warm "$tree"; one_core genisoimage -quiet -R -J -o out.iso "$tree"; }
+pair "mkiso, 1 core / genisoimage -R -J" "1.00" mkiso_ours mkiso_peer mkiso_before
+rm -f out.gmd out.iso
+
+# --- Packing an ISO: all cores against zstd -1 -T0; one core against lzop -3 (LZO1X-1 as ours).
+pack_z() { rm -f pack.gmd; cat tree.iso >/dev/null; timed "$@" pack --compress tree.iso pack.gmd; }
+pack_ours() { pack_z "$grelm"; }
+pack_before() { pack_z "$baseline"; }
+pack_zstd() { rm -f pack.zst; cat tree.iso >/dev/null; timed zstd -1 -T0 -q -f tree.iso -o pack.zst; }
+pair "pack --compress / zstd -1 -T0" "1.00" pack_ours pack_zstd pack_before
+pack_one_ours() {
+  rm -f pack.gmd
+  cat tree.iso >/dev/null
+  one_core "$grelm" pack --compress --threads 1 tree.iso pack.gmd
+}
+pack_one_before() {
+  rm -f pack.gmd
+  cat tree.iso >/dev/null
+  one_core "$baseline" pack --compress tree.iso pack.gmd
+}
+pack_lzop() {
+  rm -f pack.lzo
+  cat tree.iso >/dev/null
+  one_core lzop -3 -f -o pack.lzo tree.iso
+}
+pair "pack --compress, 1 core / lzop -3" "1.20" pack_one_ours pack_lzop pack_one_before
+unpack_ours() { rm -f out.iso; cat pack.gmd >/dev/null; one_core "$grelm" unpack pack.gmd out.iso; }
+unpack_lzop() { rm -f out.iso; cat pack.lzo >/dev/null; one_core lzop -d -f -o out.iso pack.lzo; }
+pair "unpack, 1 core / lzop -d" "1.20" unpack_ours unpack_lzop
+cmp -s out.iso tree.iso || { echo "run.sh: the unpacked ISO differs" >&2; exit 1; }
+rm -f out.iso pack.zst
+
+# --- Ripping the three tracks of the audio disc against lame on the same frames, three at once.
+export GRELM_SHELL=off
+rip_env=(env GRELM_SYSROOT="$work/rip/sysroot" GRELM_PLATFORM=nt)
+"${rip_env[@]}" "$grelm" attach E "$work/rip/audio.cue" >/dev/null
+rip_with() { rm -rf rip/mp3; mkdir rip/mp3; cat rip/audio.bin >/dev/null; timed "${rip_env[@]}" "$1" rip E rip/mp3 --bitrate 128 --mode joint; }
+rip_ours() { rip_with "$grelm"; }
+rip_before() { rip_with "$baseline"; }
+rip_lame() {
+  rm -f rip/t?.raw.mp3
+  cat rip/t?.raw >/dev/null
+  timed sh -c 'printf "%s\n" rip/t1.raw rip/t2.raw rip/t3.raw | xargs -P3 -I{} lame --quiet -r \
+    -s 44.1 --bitwidth 16 --signed --little-endian -m j -b 128 --cbr -q 2 -t --nores {} {}.mp3'
+}
+pair "rip, 3 tracks / lame x3 (xargs -P3)" "1.20" rip_ours rip_lame rip_before
+"${rip_env[@]}" "$grelm" detach E >/dev/null
+
+# --- Drives: grelm-ios serving one virtual drive, against squashfuse mounts of the same files.
+export GRELM_SYSROOT="$work/host-root"
+rm -rf "$GRELM_SYSROOT"
+"$grelm" install >/dev/null
+"$host" 2>host.log &
+host_pid=$!
+mkdir -p sqmnt
+cleanup() {
+  fusermount3 -u "$work/sqmnt" 2>/dev/null || true
+  kill "$host_pid" 2>/dev/null || true
+  wait "$host_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break; sleep 0.1; done
+letter="$(ls "$GRELM_SYSROOT/drives" | head -n 1)"
+mount="$GRELM_SYSROOT/drives/$letter"
+[ -f readtree.gmd ] || "$grelm" mkiso --compress readtree readtree.gmd >/dev/null
+[ -f readtree.sqfs ] || mksquashfs readtree readtree.sqfs -comp lzo -Xalgorithm lzo1x_1 \
+  -noappend -no-progress -quiet >/dev/null
+
+# Waits until `path` shows; the milliseconds since `start`.
+visible_after() {
+  local path=$1 start=$2
+  until [ -e "$path" ]; do :; done
+  echo $(($(now_ms) - start))
+}
+grelm_insert() {
+  "$grelm" eject "$letter" >/dev/null
+  until [ ! -e "$mount/$2" ]; do sleep 0.01; done
+  [ "$3" = cold ] && cold
+  local start
+  start=$(now_ms)
+  "$grelm" insert "$letter" "$1" >/dev/null
+  visible_after "$mount/$2" "$start"
+}
+squash_mount() {
+  fusermount3 -u sqmnt 2>/dev/null || true
+  [ "$3" = cold ] && cold
+  local start
+  start=$(now_ms)
+  squashfuse "$1" sqmnt
+  visible_after "sqmnt/$2" "$start"
+}
+in_seconds() { awk -v ms="$1" 'BEGIN { printf "%.3f -\n", ms / 1000 }'; }
+insert_ours() { in_seconds "$(grelm_insert tree.gmd "large file.bin" warm)"; }
+insert_peer() { in_seconds "$(squash_mount tree.sqfs "large file.bin" warm)"; }
+pair "insert -> files shown / squashfuse mount" "3.00" insert_ours insert_peer
+
+read_parallel() {
+  local readers=() r
+  for r in $(seq 0 7); do
+    cat "$1/part $r.bin" >/dev/null &
+    readers+=($!)
+  done
+  wait "${readers[@]}"
+}
+export -f read_parallel
+eight_ours() { grelm_insert readtree.gmd "part 7.bin" cold >/dev/null; cold; timed bash -c 'read_parallel "$0"' "$mount"; }
+eight_peer() { squash_mount readtree.sqfs "part 7.bin" cold >/dev/null; cold; timed bash -c 'read_parallel "$0"' sqmnt; }
+pair "8 readers of 8 files, cold / squashfuse" "1.00" eight_ours eight_peer
+one_ours() { grelm_insert tree.gmd "large file.bin" cold >/dev/null; cold; timed cat "$mount/large file.bin"; }
+one_peer() { squash_mount tree.sqfs "large file.bin" cold >/dev/null; cold; timed cat "sqmnt/large file.bin"; }
+pair "one 1 GiB file, cold / squashfuse" "1.00" one_ours one_peer
+cmp -s "$mount/large file.bin" "$tree/large file.bin" || { echo "run.sh: drive bytes differ" >&2; exit 1; }
+"$grelm" eject "$letter" >/dev/null
+cleanup
+trap - EXIT
+
+# --- The music player: CPU use while it plays at real pace (no peer; one core).
+player="$(GRELM_BENCH_SKIP_BUILD=1 GRELM_BUILD_DIR="$build" "$top/bench/player_bench.sh" 2>&1 |
+  sed -n 's/^CPU use while playing, one core: \([0-9.]*\) %.*/\1/p' || true)"
+
+echo
+echo "$cores cores ($(taskset -pc $$ | sed 's/.*: //')); medians of $runs paired runs; cores = CPU time / wall time"
+printf '%-40s %9s %6s %9s %6s %7s %6s %9s\n' work grelm cores peer cores ratio goal before
+for row in "${rows[@]}"; do
+  IFS='|' read -r name ot oc pt pc ratio goal bt <<<"$row"
+  printf '%-40s %8ss %6s %8ss %6s %7s %6s %9s\n' "$name" "$ot" "$oc" "$pt" "$pc" "$ratio" "$goal" "$bt"
+done
+printf '%-40s %8s%%\n' "player CPU use while playing, 1 core" "${player:-?}"

@@ -1,0 +1,82 @@
+// The insert request, then a query, the host's note of the image and a look at the folder.
+#include "grelmcore/drives/insertion.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include "grelmcore/drives/control_codes.h"
+#include "grelmcore/drives/virtual_drive_driver.h"
+#include "platform/drive_letters.h"
+#include "platform/mount_table.h"
+#include "platform/virtual_drive_letters.h"
+
+namespace grelm::drives {
+namespace {
+
+// Why the folder's listing cannot be read; nothing when it can.
+std::optional<std::string> unlistable(const std::filesystem::path& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return std::strerror(errno);
+  errno = 0;
+  const bool read = ::readdir(listing) != nullptr || errno == 0;
+  const int error = errno;
+  ::closedir(listing);
+  if (!read) return std::strerror(error);
+  return std::nullopt;
+}
+
+// What the drive and its folder show once the driver took the image.
+InsertOutcome check_after_insert(platform::DriveLetter letter, InsertReport& report) {
+  const std::optional<std::uint16_t> type = running_driver().query_image_type(letter);
+  if (!type) return InsertOutcome::DriverUnreachable;
+  if (*type == kEmptyDriveImageType) return InsertOutcome::EmptiedSince;
+  // The host notes the image a drive holds after every insert and eject.
+  const std::optional<std::filesystem::path> noted = platform::inserted_image(letter);
+  if (noted && !noted->empty() && *noted != report.image) {
+    report.other_image = noted->string();
+    return InsertOutcome::ReplacedSince;
+  }
+  const std::optional<std::filesystem::path> folder = platform::root_folder(letter);
+  if (folder) report.folder = *folder;
+  if (!folder || platform::mounts_on(*folder).empty()) return InsertOutcome::FolderNotMounted;
+  // Listing the root makes the host look at the drive, which mounts the new medium.
+  if (const std::optional<std::string> why = unlistable(*folder)) {
+    report.reason = *why;
+    return InsertOutcome::FolderUnreadable;
+  }
+  return InsertOutcome::Shown;
+}
+
+}  // namespace
+
+std::string absolute_image_path(const char* path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string(path) : absolute.string();
+}
+
+InsertReport insert_and_check(platform::DriveLetter letter, const char* path) {
+  InsertReport report;
+  report.image = absolute_image_path(path);
+  switch (running_driver().insert(letter, report.image)) {
+    case InsertAnswer::DriverUnreachable:
+      report.outcome = InsertOutcome::DriverUnreachable;
+      break;
+    case InsertAnswer::PathTooLong:
+      report.outcome = InsertOutcome::PathTooLong;
+      break;
+    case InsertAnswer::Refused:
+      report.outcome = InsertOutcome::Refused;
+      break;
+    case InsertAnswer::Accepted:
+      report.outcome = check_after_insert(letter, report);
+      break;
+  }
+  return report;
+}
+
+}  // namespace grelm::drives
