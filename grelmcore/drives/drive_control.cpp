@@ -1,5 +1,7 @@
 // gm_get_type, gm_insert, gm_eject and gm_filled: drive letters turned into driver requests.
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "grelmcore/drives/control_requests.h"
@@ -9,12 +11,24 @@
 #include "grelmcore/grelmcore.h"
 #include "platform/drive_letter.h"
 #include "platform/shell.h"
+#include "platform/virtual_drive_letters.h"
 
 namespace grelm::drives {
 namespace {
 
-// How long the driver takes until the drive shows the inserted image's file system.
+// The longest the driver takes until the drive shows the inserted image's file system.
 constexpr std::chrono::milliseconds kInsertSettleTime{100};
+constexpr std::chrono::milliseconds kNotePollInterval{2};
+
+// Waits until the host notes that the drive holds `image`, which it does once the drive shows the
+// new medium, or kInsertSettleTime has passed (a driver without such a host, a refused image).
+void wait_until_shown(platform::DriveLetter drive, const std::string& image) {
+  const auto deadline = std::chrono::steady_clock::now() + kInsertSettleTime;
+  while (platform::inserted_image(drive) != std::filesystem::path(image)) {
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kNotePollInterval);
+  }
+}
 
 bool is_virtual(std::int32_t letter) { return classify_drive(letter) == DriveClass::Virtual; }
 
@@ -34,13 +48,13 @@ int32_t gm_insert(int32_t letter, const char* path, int32_t open_folder) {
   }
   const DriveLetter drive = *DriveLetter::from_code(letter);
   // Sent is what counts here, whatever the driver made of it.
-  const grelm::drives::InsertAnswer answer =
-      running_driver().insert(drive, grelm::drives::absolute_image_path(path));
+  const std::string image = grelm::drives::absolute_image_path(path);
+  const grelm::drives::InsertAnswer answer = running_driver().insert(drive, image);
   if (answer == grelm::drives::InsertAnswer::DriverUnreachable ||
       answer == grelm::drives::InsertAnswer::PathTooLong) {
     return 0;
   }
-  std::this_thread::sleep_for(grelm::drives::kInsertSettleTime);
+  grelm::drives::wait_until_shown(drive, image);
   if (open_folder != 0) {
     grelm::platform::shell_open(drive.root_path());
   }

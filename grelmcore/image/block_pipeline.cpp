@@ -1,9 +1,10 @@
 // The block pipeline: slots that travel from the caller to a worker (compression), then to the
-// place of their record in sequence order, then to the file.
+// writer thread, which gives each record its place and writes it, in sequence order.
 //
-// Lock rule: mutex_ guards the counters, the slots' busy flags, the offset, the index and the
-// failure while workers run. Compression and file writes run outside it; a record's place and
-// its write are taken in turn, each worker waiting on its own slot's condition.
+// Lock rule: mutex_ guards the counters, the slots' busy and compressed flags, the offset, the
+// index and the failure while workers run. Compression and file writes run outside it. The writer
+// takes every compressed block in a row at once, so records are appended in file order by one
+// thread and nothing waits block by block for another thread to wake.
 #include "grelmcore/image/block_pipeline.h"
 
 #include <lzo/lzo1x.h>
@@ -22,7 +23,7 @@ namespace {
 constexpr std::size_t kCompressedCapacity = kMaxBlockSize + kMaxBlockSize / 16 + 64 + 3;
 static_assert(kCompressedCapacity >= kDataBlockSize, "the scratch area holds one index piece");
 
-// Two slots per worker keep every worker busy while finished blocks wait for their turn; one
+// Two slots per worker keep every worker busy while finished blocks wait for the writer; one
 // more is the caller's to fill.
 constexpr unsigned kSlotsPerWorker = 2;
 
@@ -38,9 +39,8 @@ struct BlockPipeline::Slot {
   std::uint32_t stored_length = kRawBlockMark;
   const std::uint8_t* payload = nullptr;
   std::size_t payload_length = 0;
-  std::uint64_t hash = 0;  // of the raw bytes, with checksums
-  // Signalled when the block before this slot's has its place.
-  std::condition_variable turn;
+  std::uint64_t hash = 0;   // of the raw bytes, with checksums
+  bool compressed = false;  // for the writer to store
 };
 
 BlockPipeline::BlockPipeline() = default;
@@ -56,7 +56,7 @@ void BlockPipeline::start(File& file, std::uint32_t* index, unsigned threads, bo
   checksums_ = checksums;
   block_hashes_.clear();
   data_hash_.reset();
-  queued_ = claimed_ = placed_ = busy_ = failed_sequence_ = 0;
+  queued_ = claimed_ = written_ = busy_ = failed_sequence_ = 0;
   offset_ = kFirstRecordOffset;
   stopping_ = false;
   failed_ = false;
@@ -72,10 +72,12 @@ void BlockPipeline::start(File& file, std::uint32_t* index, unsigned threads, bo
   work_memory_.resize(threads);
   if (threads == 1) return;
   try {
+    writer_ = std::thread(&BlockPipeline::write_in_order, this);
     for (std::size_t w = 0; w < threads; ++w) workers_.emplace_back(&BlockPipeline::work, this, w);
   } catch (const std::system_error&) {
-    // Fewer workers than asked for still store every block; none at all means the caller's
-    // thread does the work.
+    // Fewer workers than asked for still store every block; without a worker, or without the
+    // writer, the caller's thread does the work.
+    if (workers_.empty()) stop();
   }
 }
 
@@ -124,15 +126,18 @@ bool BlockPipeline::drain() {
 }
 
 void BlockPipeline::stop() {
-  if (workers_.empty()) return;
-  drain();
+  if (!writer_.joinable()) return;
+  if (!workers_.empty()) drain();
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
+  block_compressed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
+  writer_.join();
+  stopping_ = false;
 }
 
 bool BlockPipeline::failed() const {
@@ -163,22 +168,39 @@ void BlockPipeline::work(std::size_t worker) {
     lock.unlock();
     if (wanted) pack(slot, work_memory_[worker].get());
     lock.lock();
-    slot.turn.wait(lock, [&] { return placed_ == sequence; });
-    std::uint64_t at = 0;
-    if (place(sequence, slot, at)) {
-      // The turn is passed on only after the write: records reach the file one after another,
-      // appended in order, with no writers contending for the file.
-      lock.unlock();
-      const bool written = write_record(slot, at);
-      const int error = errno;
-      lock.lock();
-      if (!written) fail(sequence, error);
+    slot.compressed = true;
+    // Only the next block to store lets the writer go on.
+    if (sequence == written_) block_compressed_.notify_one();
+  }
+}
+
+void BlockPipeline::write_in_order() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    block_compressed_.wait(lock, [&] {
+      return (written_ < queued_ && slots_[written_ % slots_.size()]->compressed) || stopping_;
+    });
+    if (written_ == queued_ || !slots_[written_ % slots_.size()]->compressed) return;
+    while (written_ < queued_ && slots_[written_ % slots_.size()]->compressed) {
+      Slot& slot = *slots_[written_ % slots_.size()];
+      store(written_, slot, lock);
+      slot.compressed = false;
+      slot.busy = false;
+      --busy_;
+      ++written_;
     }
-    pass_turn();
-    slot.busy = false;
-    --busy_;
     slot_freed_.notify_one();
   }
+}
+
+void BlockPipeline::store(std::uint32_t sequence, Slot& slot, std::unique_lock<std::mutex>& lock) {
+  std::uint64_t at = 0;
+  if (!place(sequence, slot, at)) return;
+  lock.unlock();
+  const bool written = write_record(slot, at);
+  const int error = errno;
+  lock.lock();
+  if (!written) fail(sequence, error);
 }
 
 void BlockPipeline::pack(Slot& slot, std::uint8_t* work_memory) const {
@@ -221,13 +243,7 @@ bool BlockPipeline::store_here(Slot& slot) {
   std::uint64_t at = 0;
   const bool written = place(queued_ - 1, slot, at) && write_record(slot, at);
   if (!written && !failed_) fail(queued_ - 1, errno);
-  pass_turn();
   return written;
-}
-
-void BlockPipeline::pass_turn() {
-  ++placed_;
-  slots_[placed_ % slots_.size()]->turn.notify_one();
 }
 
 void BlockPipeline::fail(std::uint32_t sequence, int error) {

@@ -61,11 +61,13 @@ class BlockPipeline {
   struct Slot;
 
   void work(std::size_t worker);
+  // The writer thread: stores the compressed blocks in sequence order.
+  void write_in_order();
   void pack(Slot& slot, std::uint8_t* work_memory) const;
   // Gives the slot's record its place in the file and the index; false when it has none.
   bool place(std::uint32_t sequence, Slot& slot, std::uint64_t& at);
-  // Lets the next block take its place and write.
-  void pass_turn();
+  // Places and writes block `sequence`, with mutex_ held around it but not during the write.
+  void store(std::uint32_t sequence, Slot& slot, std::unique_lock<std::mutex>& lock);
   // Stores one block on the caller's thread (one-thread pipeline).
   bool store_here(Slot& slot);
   // Records the failure of block `sequence`.
@@ -79,14 +81,16 @@ class BlockPipeline {
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::unique_ptr<std::uint8_t[]>> work_memory_;
   std::vector<std::thread> workers_;
+  std::thread writer_;
 
   // Guarded by mutex_ while workers run.
   mutable std::mutex mutex_;
   std::condition_variable work_ready_;
+  std::condition_variable block_compressed_;
   std::condition_variable slot_freed_;
   std::uint32_t queued_ = 0;
   std::uint32_t claimed_ = 0;
-  std::uint32_t placed_ = 0;
+  std::uint32_t written_ = 0;  // blocks stored, or skipped after a failure
   std::uint32_t busy_ = 0;
   std::uint64_t offset_ = 0;
   bool stopping_ = false;
