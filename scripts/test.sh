@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: the unit tests, the installed suite and its Debian
-# package, then a short run of every fuzz target.
+# Builds everything and runs all tests: the folder layers of the includes, the unit tests, the
+# installed suite and its Debian package, then a short run of every fuzz target.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/check-layering.sh" --self-test
+"$top/scripts/check-layering.sh"
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
 ctest --test-dir "${GRELM_BUILD_DIR:-$top/build}" --output-on-failure -j "$(nproc)"
