@@ -2,8 +2,7 @@
 // its sector form and where it starts in its file. Only what an emulated drive plays is taken:
 // FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01; INDEX 00 and the
 // descriptive commands (REM, TITLE, PERFORMER, SONGWRITER, CATALOG, ISRC, FLAGS) are skipped.
-#ifndef PLATFORM_CUE_SHEET_H
-#define PLATFORM_CUE_SHEET_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -41,5 +40,3 @@ struct CueError {
 std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_CUE_SHEET_H
