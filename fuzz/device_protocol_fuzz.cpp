@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -75,11 +76,26 @@ struct LiveServer {
   std::string socket_path;
 };
 
+// The system root of the server, a private folder that goes when the process ends.
+std::string& server_folder() {
+  static std::string& folder = *new std::string;
+  return folder;
+}
+
+void remove_server_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(server_folder(), ignored);
+}
+
 // Never destroyed: its detached serving thread may still be answering when the process exits.
 LiveServer& live_server() {
   static LiveServer& live = *new LiveServer([] {
-    char folder[] = "/tmp/grelm-fuzz-device-XXXXXX";
-    require(::mkdtemp(folder) != nullptr);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "grelm-fuzz-device-XXXXXX").string();
+    require(::mkdtemp(pattern.data()) != nullptr);
+    server_folder() = pattern;
+    std::atexit(remove_server_folder);
+    const char* folder = pattern.c_str();
     ::setenv("GRELM_SYSROOT", folder, 1);
     std::error_code error;
     LiveServer started;

@@ -20,9 +20,29 @@ stop_host() {
   host_pid=""
 }
 
+# The name prefix of the named objects of system root $1 in /dev/shm, as the library makes it:
+# the user, then the FNV-1a hash of the root's path.
+shm_prefix() {
+  local text=$1 hash=-3750763034362895579 i c
+  for ((i = 0; i < ${#text}; i++)); do
+    LC_ALL=C printf -v c '%d' "'${text:i:1}"
+    hash=$(((hash ^ (c & 255)) * 1099511628211))
+  done
+  printf 'grelm.%d.%016x.' "$(id -u)" "$hash"
+}
+
+# Stops the host and removes the system root; fails when the programs left named objects of it.
 cleanup() {
+  local status=$?
   stop_host
   rm -rf "$work"
+  local left
+  left=$(ls /dev/shm | grep -c "^$(shm_prefix "$GRELM_SYSROOT")" || true)
+  if [ "$left" -ne 0 ]; then
+    echo "FAIL: $left named objects of $GRELM_SYSROOT were left in /dev/shm" >&2
+    exit 1
+  fi
+  exit "$status"
 }
 trap cleanup EXIT
 

@@ -88,7 +88,9 @@ kill "$host_pid"
 within 2 tail -s 0.02 --pid="$host_pid" -f /dev/null
 elapsed=$((($(date +%s%N) - start) / 1000000))
 host_pid=""
-[ "$elapsed" -lt 1000 ] || fail "the host took $elapsed ms to stop with a busy drive"
+# It takes some 50 ms; the limit leaves room for a loaded machine's disk, as the stop writes the
+# registry. Before, the host waited for the shell (30 s here).
+[ "$elapsed" -lt 2000 ] || fail "the host took $elapsed ms to stop with a busy drive"
 grep -q "drive $letter: is in use" "$work/host.log" || fail "the busy drive was not named"
 kill "$shell" 2>/dev/null || true
 wait "$shell" 2>/dev/null || true

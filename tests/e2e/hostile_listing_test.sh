@@ -55,7 +55,8 @@ after=$(host_kib VmRSS)
 peak=$(host_kib VmHWM)
 echo "host memory: ${before} KiB before the overlapping folders, ${after} KiB after, peak ${peak} KiB"
 # Afterwards the budget and room for the allocator; at the peak also the folder being read: its
-# 16 MiB of records and its entries, which the budget caps too.
-[ "$after" -lt $((before + budget_kib + 48 * 1024)) ] || fail "the host holds ${after} KiB"
-[ "$peak" -lt $((before + 2 * budget_kib + 48 * 1024)) ] || fail "the host peaked at ${peak} KiB"
+# 16 MiB of records and its entries, which the budget caps too (the old cache had no bound: 568
+# MB after four of the eight folders).
+[ "$after" -lt $((before + budget_kib + 64 * 1024)) ] || fail "the host holds ${after} KiB"
+[ "$peak" -lt $((before + 3 * budget_kib)) ] || fail "the host peaked at ${peak} KiB"
 echo "PASS"

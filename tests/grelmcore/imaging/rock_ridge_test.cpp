@@ -18,7 +18,8 @@ std::string signatures(const std::uint8_t* bytes, std::size_t length) {
   return out;
 }
 
-RockRidgeContent file_named(const std::string& name) {
+// The content views `name`, which must outlive it.
+RockRidgeContent file_named(std::string_view name) {
   RockRidgeContent content;
   content.has_name = true;
   content.name = name;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 namespace grelmdesk::test {
 namespace {
@@ -31,22 +30,34 @@ pcm.grelm_delayed_capture {
 }
 )";
 
-// ALSA reads its configuration once per process, so the file is written and named before the
-// first device is opened.
-void install_configuration() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("grelm-alsa-" + std::to_string(getpid()) + ".conf");
-    std::ofstream(path) << kConfiguration;
-    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
-  });
-}
-
 std::filesystem::path fresh_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "grelm-capture-XXXXXX").string();
   return mkdtemp(pattern.data());
 }
+
+// The configuration in a private folder of its own, which goes when the process ends: ALSA
+// looks at the file again whenever a device is opened.
+class Configuration {
+ public:
+  Configuration() : folder_(fresh_folder()) {
+    const std::filesystem::path path = folder_ / "alsa.conf";
+    std::ofstream(path) << kConfiguration;
+    setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
+  }
+  ~Configuration() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  Configuration(const Configuration&) = delete;
+  Configuration& operator=(const Configuration&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// ALSA reads its configuration once per process, so the file is written and named before the
+// first device is opened.
+void install_configuration() { static const Configuration configuration; }
 
 }  // namespace
 

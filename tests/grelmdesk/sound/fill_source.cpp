@@ -37,8 +37,11 @@ std::uint32_t FillSource::answer(std::uint8_t* destination, std::uint32_t wanted
     changed_.wait(lock, [&] { return gate_open_; });
   }
   const std::uint32_t given = std::min(wanted, sectors_ - position_);
-  std::memcpy(destination, data_.data() + std::size_t{position_} * kCdSectorBytes,
-              std::size_t{given} * kCdSectorBytes);
+  // A track of no sectors has no data at all, not even a place to copy nothing from.
+  if (given > 0) {
+    std::memcpy(destination, data_.data() + std::size_t{position_} * kCdSectorBytes,
+                std::size_t{given} * kCdSectorBytes);
+  }
   position_ += given;
   requests_.push_back({wanted, given, began, event_clock++});
   changed_.notify_all();

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The second build of the test command: everything built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ (or $GRELM_ASAN_BUILD_DIR), then the unit tests
+# and end-to-end scripts run on it. Any finding, a leak at exit included, fails its test.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${GRELM_ASAN_BUILD_DIR:-$top/build-asan}"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$sanitize" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# All but the check of the host's memory figures, which the sanitizers' own bookkeeping would
+# swamp; the plain build runs it.
+exec "$top/scripts/run-ctest.sh" "$build" -E '^HostileListingEndToEnd$' "$@"

@@ -1,0 +1,94 @@
+// The host's emulated drives follow the letter table; attaching and detaching a letter again and
+// again leaves the host's memory as it was.
+#include "ios/emulated_drives.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ios/supervisor.h"
+#include "platform/drive_letters.h"
+#include "platform/drive_mounts.h"
+#include "tests/platform/disc_files.h"
+#include "tests/platform/sysroot_fixture.h"
+
+namespace grelm::ios {
+namespace {
+
+// Bytes in use in every allocator arena: what the arenas took from the system, less what lies
+// free in them, as malloc_info totals them.
+std::size_t bytes_in_use() {
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* report = ::open_memstream(&text, &size);
+  ::malloc_info(0, report);
+  std::fclose(report);
+  const std::string xml(text, size);
+  std::free(text);
+  // The totals over all arenas follow the last arena.
+  const std::string totals = xml.substr(xml.rfind("</heap>"));
+  const auto number = [&totals](const std::string& field) -> std::size_t {
+    const std::size_t at = totals.find(field);
+    if (at == std::string::npos) return 0;
+    const std::size_t size_at = totals.find("size=\"", at) + 6;
+    return std::stoull(totals.substr(size_at));
+  };
+  return number("<system type=\"current\"") + number("<total type=\"mmap\"") -
+         number("<total type=\"fast\"") - number("<total type=\"rest\"");
+}
+
+class EmulatedDrivesTest : public platform::testing::SysrootFixture {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(root());
+    for (const char* name : {"a", "b"}) {
+      sheets_.push_back(platform::testing::write_disc(root(), name, {{"MODE1/2048", 20}}));
+    }
+  }
+  // Names disc `which` for the letter, or frees it, and lets the drives follow.
+  void set_letter(std::optional<std::size_t> which, EmulatedDrives& drives) {
+    if (which) {
+      ASSERT_TRUE(platform::assign_drive_letter(
+          letter(), {platform::DriveKind::EmulatedCdrom, sheets_[*which]}));
+    } else {
+      ASSERT_TRUE(platform::remove_drive_letter(letter()));
+    }
+    drives.refresh();
+  }
+  std::filesystem::path mount_point() const { return root() / "drives" / "R"; }
+
+  static platform::DriveLetter letter() { return *platform::DriveLetter::from_char('R'); }
+  std::vector<std::filesystem::path> sheets_;
+};
+
+TEST_F(EmulatedDrivesTest, ALetterAttachedAndDetachedIsMountedAndUnmounted) {
+  IoSupervisor supervisor([] { return '\0'; });
+  EmulatedDrives drives(supervisor, [this](char) { return mount_point(); });
+  set_letter(0, drives);
+  EXPECT_EQ(platform::published_drive_mount(letter()), mount_point());
+  EXPECT_NE(supervisor.dcb_of_letter('R'), nullptr);
+  set_letter(std::nullopt, drives);
+  EXPECT_FALSE(platform::published_drive_mount(letter()));
+  EXPECT_EQ(supervisor.dcb_of_letter('R'), nullptr);
+}
+
+// 1,000 cycles: the memory in use grows by less than 64 bytes a cycle (a drive record is
+// several kilobytes).
+TEST_F(EmulatedDrivesTest, AThousandAttachDetachCyclesKeepMemoryFlat) {
+  IoSupervisor supervisor([] { return '\0'; });
+  EmulatedDrives drives(supervisor, [this](char) { return mount_point(); });
+  for (int cycle = 0; cycle < 50; ++cycle) set_letter(cycle % 2, drives);
+  const std::size_t before = bytes_in_use();
+  constexpr int kCycles = 1000;
+  for (int cycle = 0; cycle < kCycles; ++cycle) set_letter(cycle % 2, drives);
+  const std::size_t after = bytes_in_use();
+  std::printf("in use before %zu, after %d cycles %zu bytes\n", before, kCycles, after);
+  EXPECT_LT(after, before + 64 * kCycles);
+  set_letter(std::nullopt, drives);
+}
+
+}  // namespace
+}  // namespace grelm::ios
