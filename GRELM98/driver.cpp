@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/driver_registry_names.h"
+
 namespace grelm98 {
 namespace {
 
@@ -77,16 +79,16 @@ std::uint32_t Driver::control(std::uint32_t message, void* params) {
 void Driver::read_drives_wanted() {
   drives_wanted_ = 1;
   VmmHkey key = 0;
-  if (services_->reg_open_key(VMM_HKEY_LOCAL_MACHINE, "Software\\Tessal\\GrelmCD", &key) !=
+  if (services_->reg_open_key(VMM_HKEY_LOCAL_MACHINE, grelm::platform::kDriverSettingsKey, &key) !=
       VMM_ERROR_SUCCESS) {
     return;
   }
   std::uint8_t value[4] = {};
   std::uint32_t type = 0;
   std::uint32_t size = sizeof(value);
-  const bool read =
-      services_->reg_query_value_ex(key, "NumDLWanted", &type, value, &size) == VMM_ERROR_SUCCESS &&
-      size == sizeof(value);
+  const bool read = services_->reg_query_value_ex(key, grelm::platform::kDrivesWantedValue, &type,
+                                                  value, &size) == VMM_ERROR_SUCCESS &&
+                    size == sizeof(value);
   const std::uint32_t wanted = read ? std::uint32_t{value[0]} | std::uint32_t{value[1]} << 8 |
                                           std::uint32_t{value[2]} << 16 |
                                           std::uint32_t{value[3]} << 24

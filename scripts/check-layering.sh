@@ -33,6 +33,7 @@ grelmcore/common/utf8_cut.h
 grelmcore/drives/control_codes.h
 grelmcore/image/format.h
 grelmcore/image/format.cpp
+platform/driver_registry_names.h
 '
 
 # Crossings known today: the including file, the included file, the reason.
