@@ -83,8 +83,9 @@ void IoSupervisor::send_event(const LoadedDriver& driver, AepHeader& event) {
 bool IoSupervisor::load_driver(const std::filesystem::path& path, std::string& error) {
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
+    // The loader's message names the file.
     const char* reason = ::dlerror();
-    error = path.string() + ": " + (reason != nullptr ? reason : "cannot be loaded");
+    error = reason != nullptr ? reason : path.string() + ": cannot be loaded";
     return false;
   }
   const auto attach = reinterpret_cast<VxdAttachProc>(::dlsym(module, VXD_ATTACH_SYMBOL));

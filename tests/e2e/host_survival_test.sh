@@ -140,4 +140,24 @@ if timeout 5 "$host" 2> "$work/host.log"; then fail "the host ran with a drive i
 grep -q "cannot mount virtual drive $letter: .*already" "$work/host.log" ||
   fail "the failed mount was not named: $(cat "$work/host.log")"
 umount "$mount"
+
+# --- A driver that cannot be loaded, then none: the host names the file and the loader's reason,
+# and runs with no virtual drives, serving no control device.
+pdr="$GRELM_SYSROOT/WINDOWS/SYSTEM/IOSUBSYS/GRELM98.PDR"
+mv "$pdr" "$work/GRELM98.PDR"
+echo "no module" > "$pdr"
+for case in broken missing; do
+  "$host" 2> "$work/host.log" &
+  host_pid=$!
+  for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
+  grep -q "running; no virtual drives: no GRELM98 driver could be started" "$work/host.log" ||
+    fail "$case driver: $(cat "$work/host.log")"
+  [ "$case" = missing ] || grep -q "driver not loaded: $pdr: file too short" "$work/host.log" ||
+    fail "the loader's reason was not given: $(cat "$work/host.log")"
+  [ ! -S "$GRELM_SYSROOT/devices/GRELM98" ] || fail "$case driver: a control device is served"
+  stop_host
+  rm -f "$pdr"
+done
+grep -q "none is installed" "$work/host.log" || fail "no reason given without a driver"
+mv "$work/GRELM98.PDR" "$pdr"
 echo "PASS"
