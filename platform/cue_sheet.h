@@ -1,7 +1,8 @@
 // CUE sheets of CUE/BIN discs: which BIN files make the disc, and for each track its number,
 // its sector form and where it starts in its file. Only what an emulated drive plays is taken:
-// FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01; INDEX 00 and the
-// descriptive commands (REM, TITLE, PERFORMER, SONGWRITER, CATALOG, ISRC, FLAGS) are skipped.
+// FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01, and the disc's and the
+// tracks' TITLE and PERFORMER; INDEX 00 and the other descriptive commands (REM, SONGWRITER,
+// CATALOG, ISRC, FLAGS) are skipped.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct CueTrack {
   std::uint8_t number = 0;  // 1 to 99, ascending
   TrackMode mode = TrackMode::Audio;
   std::uint32_t index01 = 0;  // frames from the start of its file
+  std::string title;          // as the sheet writes them; empty when it gives none
+  std::string performer;
 };
 
 struct CueFile {
@@ -29,6 +32,8 @@ struct CueFile {
 
 struct CueSheet {
   std::vector<CueFile> files;
+  std::string title;  // the disc's, from the lines before the first TRACK
+  std::string performer;
 };
 
 struct CueError {
