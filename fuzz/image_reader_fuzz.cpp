@@ -1,11 +1,12 @@
 // Feeds hostile image files to every reader of the library: header inspection, the raw sector
-// reader and the block reader.
+// reader, the block reader and the checksum trailer's reader.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_reader.h"
+#include "grelmcore/image/checksums.h"
 #include "grelmcore/image/format.h"
 #include "hostile_image.h"
 
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       blocks.load(k, grelm::image::kDataBlockSize);
     }
   }
+  grelm::image::find_trailer(path.c_str());
+  grelm::image::decode_trailer({data, size});
   std::remove(path.c_str());
   return 0;
 }

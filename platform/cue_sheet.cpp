@@ -7,8 +7,8 @@
 namespace grelm::platform {
 namespace {
 
-constexpr std::string_view kSkippedCommands[] = {"REM",     "TITLE", "PERFORMER", "SONGWRITER",
-                                                 "CATALOG", "ISRC",  "FLAGS",     "CDTEXTFILE"};
+constexpr std::string_view kSkippedCommands[] = {"REM",  "SONGWRITER", "CATALOG",
+                                                 "ISRC", "FLAGS",      "CDTEXTFILE"};
 
 std::string upper(std::string_view word) {
   std::string text(word);
@@ -78,6 +78,13 @@ class Parser {
 
  private:
   CueError error(std::size_t number, std::string message) { return {number, std::move(message)}; }
+  // The last track of the sheet so far (a FILE line may have followed it), or null.
+  CueTrack* latest_track() {
+    for (auto file = sheet_.files.rbegin(); file != sheet_.files.rend(); ++file) {
+      if (!file->tracks.empty()) return &file->tracks.back();
+    }
+    return nullptr;
+  }
 
   CueSheet sheet_;
   bool track_has_index_ = true;
@@ -89,6 +96,15 @@ std::optional<CueError> Parser::line(std::size_t number, const std::vector<std::
   const std::string command = upper(words[0]);
   for (const std::string_view skipped : kSkippedCommands) {
     if (command == skipped) return std::nullopt;
+  }
+  if (command == "TITLE" || command == "PERFORMER") {
+    // After the first TRACK a line belongs to the latest track, before it to the disc.
+    CueTrack* track = latest_track();
+    std::string& field = command == "TITLE" ? (track ? track->title : sheet_.title)
+                                            : (track ? track->performer : sheet_.performer);
+    field.clear();
+    for (std::size_t k = 1; k < words.size(); ++k) field += (k > 1 ? " " : "") + words[k];
+    return std::nullopt;
   }
   if (command == "FILE") {
     if (words.size() != 3 || upper(words[2]) != "BINARY" || words[1].empty()) {
@@ -109,7 +125,7 @@ std::optional<CueError> Parser::line(std::size_t number, const std::vector<std::
     }
     if (!mode) return error(number, "track mode must be AUDIO, MODE1/2048 or MODE1/2352");
     last_track_ = *track;
-    sheet_.files.back().tracks.push_back({static_cast<std::uint8_t>(*track), *mode, 0});
+    sheet_.files.back().tracks.push_back({static_cast<std::uint8_t>(*track), *mode, 0, {}, {}});
     track_has_index_ = false;
     return std::nullopt;
   }

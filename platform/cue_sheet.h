@@ -1,9 +1,9 @@
 // CUE sheets of CUE/BIN discs: which BIN files make the disc, and for each track its number,
 // its sector form and where it starts in its file. Only what an emulated drive plays is taken:
-// FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01; INDEX 00 and the
-// descriptive commands (REM, TITLE, PERFORMER, SONGWRITER, CATALOG, ISRC, FLAGS) are skipped.
-#ifndef PLATFORM_CUE_SHEET_H
-#define PLATFORM_CUE_SHEET_H
+// FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01, and the disc's and the
+// tracks' TITLE and PERFORMER; INDEX 00 and the other descriptive commands (REM, SONGWRITER,
+// CATALOG, ISRC, FLAGS) are skipped.
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -21,6 +21,8 @@ struct CueTrack {
   std::uint8_t number = 0;  // 1 to 99, ascending
   TrackMode mode = TrackMode::Audio;
   std::uint32_t index01 = 0;  // frames from the start of its file
+  std::string title;          // as the sheet writes them; empty when it gives none
+  std::string performer;
 };
 
 struct CueFile {
@@ -30,6 +32,8 @@ struct CueFile {
 
 struct CueSheet {
   std::vector<CueFile> files;
+  std::string title;  // the disc's, from the lines before the first TRACK
+  std::string performer;
 };
 
 struct CueError {
@@ -41,5 +45,3 @@ struct CueError {
 std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_CUE_SHEET_H

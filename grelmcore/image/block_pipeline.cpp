@@ -38,6 +38,7 @@ struct BlockPipeline::Slot {
   std::uint32_t stored_length = kRawBlockMark;
   const std::uint8_t* payload = nullptr;
   std::size_t payload_length = 0;
+  std::uint64_t hash = 0;  // of the raw bytes, with checksums
   // Signalled when the block before this slot's has its place.
   std::condition_variable turn;
 };
@@ -46,11 +47,15 @@ BlockPipeline::BlockPipeline() = default;
 
 BlockPipeline::~BlockPipeline() { stop(); }
 
-void BlockPipeline::start(File& file, std::uint32_t* index, unsigned threads, bool compression) {
+void BlockPipeline::start(File& file, std::uint32_t* index, unsigned threads, bool compression,
+                          bool checksums) {
   stop();
   file_ = &file;
   index_ = index;
   compression_ = compression && lzo_init() == LZO_E_OK;
+  checksums_ = checksums;
+  block_hashes_.clear();
+  data_hash_.reset();
   queued_ = claimed_ = placed_ = busy_ = failed_sequence_ = 0;
   offset_ = kFirstRecordOffset;
   stopping_ = false;
@@ -142,6 +147,11 @@ int BlockPipeline::failure_errno() const {
 
 std::uint8_t* BlockPipeline::scratch() { return slots_.front()->packed.get(); }
 
+ChecksumTrailer BlockPipeline::checksums() const {
+  std::lock_guard lock(mutex_);
+  return {block_hashes_, data_hash_.value()};
+}
+
 void BlockPipeline::work(std::size_t worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -175,6 +185,7 @@ void BlockPipeline::pack(Slot& slot, std::uint8_t* work_memory) const {
   slot.stored_length = kRawBlockMark;
   slot.payload = slot.raw.get();
   slot.payload_length = slot.length;
+  if (checksums_) slot.hash = block_hash({slot.raw.get(), slot.length});
   if (!compression_ || !slot.may_compress) return;
   lzo_uint compressed = 0;
   // A block that does not compress, or not below its raw size, is stored raw.
@@ -195,6 +206,11 @@ bool BlockPipeline::place(std::uint32_t sequence, Slot& slot, std::uint64_t& at)
     return false;
   }
   index_[sequence] = static_cast<std::uint32_t>(offset_);
+  if (checksums_) {
+    // In sequence order, so the whole data is hashed as it stands in the image.
+    block_hashes_.push_back(slot.hash);
+    data_hash_.add({slot.raw.get(), slot.length});
+  }
   at = offset_;
   offset_ += kRecordLengthSize + slot.payload_length;
   return true;

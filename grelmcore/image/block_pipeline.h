@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "grelmcore/common/file.h"
+#include "grelmcore/image/checksums.h"
 
 namespace grelm::image {
 
@@ -28,8 +29,10 @@ class BlockPipeline {
   BlockPipeline& operator=(const BlockPipeline&) = delete;
 
   // Begins storing records into `file` from the first record offset on, setting `index` entries;
-  // `threads` compress (1: the caller's thread alone). A running pipeline is stopped first.
-  void start(File& file, std::uint32_t* index, unsigned threads, bool compression);
+  // `threads` compress (1: the caller's thread alone). With `checksums` every block's raw bytes
+  // are hashed, for the checksum trailer. A running pipeline is stopped first.
+  void start(File& file, std::uint32_t* index, unsigned threads, bool compression,
+             bool checksums = false);
 
   // The buffer of the next block (room for the largest block); waits while every slot is in use.
   std::uint8_t* next_buffer();
@@ -51,6 +54,8 @@ class BlockPipeline {
   int failure_errno() const;
   // Room for kDataBlockSize bytes that no block uses once the pipeline is drained.
   std::uint8_t* scratch();
+  // The hashes of the blocks placed so far, once drained; empty without checksums.
+  ChecksumTrailer checksums() const;
 
  private:
   struct Slot;
@@ -70,6 +75,7 @@ class BlockPipeline {
   File* file_ = nullptr;
   std::uint32_t* index_ = nullptr;
   bool compression_ = false;
+  bool checksums_ = false;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::unique_ptr<std::uint8_t[]>> work_memory_;
   std::vector<std::thread> workers_;
@@ -87,6 +93,8 @@ class BlockPipeline {
   bool failed_ = false;
   std::uint32_t failed_sequence_ = 0;
   int failure_errno_ = 0;
+  std::vector<std::uint64_t> block_hashes_;
+  WholeDataHash data_hash_;
 };
 
 }  // namespace grelm::image

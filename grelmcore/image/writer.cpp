@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "grelmcore/common/byte_order.h"
 #include "grelmcore/common/thread_count.h"
+#include "grelmcore/image/checksums.h"
 
 namespace grelm::image {
 namespace {
@@ -80,8 +82,9 @@ bool ImageWriter::begin_image(const char* path, const ImageHeader& header) {
     errno = error;
     return false;
   }
+  trailer_ = checksums_;
   blocks_.start(file, index_.get(), threads_ != 0 ? threads_ : configured_thread_count(),
-                header.compression != 0);
+                header.compression != 0, trailer_);
   return true;
 }
 
@@ -93,9 +96,7 @@ std::optional<std::string> ImageWriter::write_failure() const {
 
 bool ImageWriter::accepts(std::size_t length) {
   if (output_.is_open() && length <= kMaxBlockSize) return true;
-  if (!refused_) refused_errno_ = EINVAL;
-  refused_ = true;
-  return false;
+  return refuse(EINVAL);
 }
 
 std::size_t ImageWriter::write_block(const std::uint8_t* raw, std::size_t length) {
@@ -147,6 +148,40 @@ bool ImageWriter::stream_bytes(const std::uint8_t* chunk, std::size_t length) {
   return true;
 }
 
+bool ImageWriter::refuse(int error) {
+  if (!refused_) refused_errno_ = error;
+  refused_ = true;
+  return false;
+}
+
+// The trailer goes where the last record was, and that record behind it: a short raw last block
+// ends where the file ends, so nothing may follow it.
+bool ImageWriter::write_trailer() {
+  const std::vector<std::uint8_t> trailer = encode_trailer(blocks_.checksums());
+  const std::uint32_t blocks = blocks_.blocks_queued();
+  File& file = output_.file();
+  std::uint64_t at = blocks_.end_offset();
+  std::vector<std::uint8_t> last_record;
+  if (blocks > 0) {
+    at = index_[blocks - 1];
+    last_record.resize(static_cast<std::size_t>(blocks_.end_offset() - at));
+    errno = EIO;
+    if (file.read_at(at, last_record) != static_cast<std::ptrdiff_t>(last_record.size())) {
+      return refuse(errno);
+    }
+    const std::uint64_t moved_to = at + trailer.size();
+    if (moved_to > UINT32_MAX) return refuse(EFBIG);  // index entries are 32-bit offsets
+    index_[blocks - 1] = static_cast<std::uint32_t>(moved_to);
+  }
+  // A write that stops short without an error of its own reads as a full disk.
+  errno = ENOSPC;
+  if (!file.write_all_at(at, trailer) ||
+      (!last_record.empty() && !file.write_all_at(at + trailer.size(), last_record))) {
+    return refuse(errno);
+  }
+  return true;
+}
+
 bool ImageWriter::write_index() {
   std::uint8_t* piece = blocks_.scratch();
   const std::size_t entries_per_piece = kDataBlockSize / 4;
@@ -157,9 +192,7 @@ bool ImageWriter::write_index() {
     // A write that stops short without an error of its own reads as a full disk.
     errno = ENOSPC;
     if (!output_.file().write_all_at(kIndexOffset + 4 * first, {piece, kDataBlockSize})) {
-      if (!refused_) refused_errno_ = errno;
-      refused_ = true;
-      return false;
+      return refuse(errno);
     }
   }
   return true;
@@ -172,7 +205,8 @@ bool ImageWriter::finish_image(bool success) {
   stream_ = nullptr;
   stream_fill_ = 0;
   blocks_.stop();
-  const bool kept = (success || stopped_) && !write_failure() && write_index();
+  const bool kept =
+      (success || stopped_) && !write_failure() && (!trailer_ || write_trailer()) && write_index();
   if (!kept) {
     output_.discard();
     errno = blocks_.failed() ? blocks_.failure_errno() : refused_errno_;

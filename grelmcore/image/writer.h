@@ -13,7 +13,7 @@
 // The image is written under a temporary name beside the target (StagedFile) and renamed into
 // place by finish_image: a complete image, or the partial image of a job its progress callback
 // stopped, which the user may then delete. A failed job leaves the target as it was. All opening,
-// finishing and renaming of the output is done here.
+// finishing and renaming of the output is done here, the checksum trailer included.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +47,8 @@ class ImageWriter {
 
   // The threads of the images begun from now on; 0 for the configured count.
   void set_threads(unsigned threads) { threads_ = threads; }
+  // Whether the images begun from now on get a checksum trailer (checksums.h); off by default.
+  void set_checksums(bool checksums) { checksums_ = checksums; }
 
   // Starts the file and writes the sealed header and a zero index. False, with errno set, if the
   // file cannot be created or a write is short; nothing is then left behind.
@@ -86,9 +88,14 @@ class ImageWriter {
 
  private:
   bool accepts(std::size_t length);
+  bool write_trailer();
   bool write_index();
+  // Records a failed write of the writer's own; the earliest failure is kept.
+  bool refuse(int error);
 
   unsigned threads_;
+  bool checksums_ = false;
+  bool trailer_ = false;  // the image being written gets a checksum trailer
   StagedFile output_;
   std::unique_ptr<std::uint32_t[]> index_;
   BlockPipeline blocks_;

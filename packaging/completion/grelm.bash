@@ -11,11 +11,11 @@ _grelm() {
   local options=""
   case $command in
     check | unpack) options="--password" ;;
-    pack) options="--title --maker --password --compress --type --threads" ;;
-    mirror) options="--title --maker --password --compress --threads" ;;
-    mkiso) options="--title --maker --password --compress --volume --threads" ;;
+    pack) options="--title --maker --password --compress --type --threads --checksums" ;;
+    mirror) options="--title --maker --password --compress --threads --checksums" ;;
+    mkiso) options="--title --maker --password --compress --volume --threads --checksums --keep-links --unix-modes --unique-joliet" ;;
     insert) options="--password --open" ;;
-    rip) options="--tracks --bitrate --mode --version --playlist --threads" ;;
+    rip) options="--tracks --bitrate --mode --version --playlist --threads --tags --name" ;;
     help)
       mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
       return
@@ -38,7 +38,7 @@ _grelm() {
       mapfile -t COMPREPLY < <(compgen -W "1 2" -- "$cur")
       return
       ;;
-    --title | --maker | --volume | --tracks | --bitrate | --threads) return ;;
+    --title | --maker | --volume | --tracks | --bitrate | --threads | --name) return ;;
   esac
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")

@@ -25,11 +25,13 @@ class ImageAccessTest : public ::testing::Test {
     record->cached_first_sector = kCacheEmpty;
   }
 
-  std::string data_image(const Bytes& sectors, std::uint16_t version = image::kVersion) {
+  std::string data_image(const Bytes& sectors, std::uint16_t version = image::kVersion,
+                         bool checksums = false) {
     image::ImageHeader header = image::make_image_header("t", "m", nullptr, 1);
     header.version = version;
     const std::string path = dir.file("data" + std::to_string(++images) + ".gmd");
     image::ImageWriter writer;
+    writer.set_checksums(checksums);
     EXPECT_TRUE(writer.begin_image(path.c_str(), header));
     for (std::size_t at = 0; at < sectors.size(); at += image::kDataBlockSize) {
       writer.write_block(sectors.data() + at, std::min(image::kDataBlockSize, sectors.size() - at));
@@ -97,6 +99,21 @@ TEST_F(ImageAccessTest, APartialLastBlockDeliversOnlyItsSectors) {
   EXPECT_FALSE(all);
   read(64, 1, &all);  // no index entry
   EXPECT_FALSE(all);
+}
+
+TEST_F(ImageAccessTest, AChecksumTrailerIsNeverServed) {
+  // Random sectors stay raw, so the short last block is one whose end is the file's end.
+  const Bytes sectors = grelm::test::random_bytes(69 * image::kDataSectorSize, 7);
+  for (const bool checksums : {false, true}) {
+    ASSERT_TRUE(
+        access.open_image(*record, data_image(sectors, image::kVersion, checksums).c_str()));
+    bool all = false;
+    EXPECT_EQ(read(0, 69, &all), sectors) << checksums;
+    EXPECT_TRUE(all);
+    read(69, 1, &all);  // past the last sector
+    EXPECT_FALSE(all) << checksums;
+    access.close_image(*record);
+  }
 }
 
 TEST_F(ImageAccessTest, HostileRecordsYieldNoSector) {

@@ -30,6 +30,34 @@ TEST(CueSheet, ReadsFilesTracksModesAndStarts) {
   EXPECT_EQ(sheet->files[1].tracks[0].mode, TrackMode::Audio);
 }
 
+TEST(CueSheet, ReadsTheTitlesAndPerformersOfTheDiscAndItsTracks) {
+  const auto parsed = parse_cue_sheet(
+      "PERFORMER \"The Testers\"\n"
+      "TITLE \"Sounds \u00e0 la carte\"\n"
+      "FILE \"a.bin\" BINARY\n"
+      "  TRACK 01 AUDIO\n"
+      "    TITLE \"Sine: 440 Hz\"\n"
+      "    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n"
+      "    PERFORMER \"Guest\"\n"
+      "    INDEX 01 00:03:00\n"
+      "FILE \"b.bin\" BINARY\n"
+      "    TITLE \"after FILE, still track 2's\"\n"
+      "  TRACK 03 AUDIO\n"
+      "    TITLE Pink   noise\n"
+      "    INDEX 01 00:00:00\n");
+  const auto* sheet = std::get_if<CueSheet>(&parsed);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->title, "Sounds \u00e0 la carte");
+  EXPECT_EQ(sheet->performer, "The Testers");
+  const auto& first = sheet->files[0].tracks;
+  EXPECT_EQ(first[0].title, "Sine: 440 Hz");
+  EXPECT_EQ(first[0].performer, "");
+  EXPECT_EQ(first[1].title, "after FILE, still track 2's");
+  EXPECT_EQ(first[1].performer, "Guest");
+  EXPECT_EQ(sheet->files[1].tracks[0].title, "Pink noise");  // unquoted words, one blank apart
+}
+
 struct BadSheet {
   const char* text;
   std::size_t line;

@@ -42,10 +42,15 @@ raw t2.raw 188 3 sine 300-900
 raw t3.raw 100 2 pinknoise
 cat t1.raw t2.raw t3.raw > audio.bin
 cat > audio.cue <<CUE
+PERFORMER "The Testers"
+TITLE "Test Tones"
 FILE "audio.bin" BINARY
   TRACK 01 AUDIO
+    TITLE "Sine: 440 Hz?"
     INDEX 01 00:00:00
   TRACK 02 AUDIO
+    TITLE "Sweep"
+    PERFORMER "Guest"
     INDEX 01 00:03:00
   TRACK 03 AUDIO
     INDEX 01 00:05:38
@@ -154,6 +159,31 @@ for t in 1 2 3; do
   [ $((0x${header:6:2} >> 6)) -eq 0 ] || fail "track $t channel mode: $header"
   [ $((0x${header:6:2} & 4)) -eq 4 ] || fail "track $t original bit: $header"
 done
+
+# A tagged rip: ID3v2.4 tags from the sheet's TITLE and PERFORMER lines as mutagen reads them,
+# and behind the tag the untagged rip's bytes; files named from the template, the playlist with
+# the titles and names relative to it.
+"$grelm" rip E tagged --tags --name '%n - %t' --playlist --bitrate 192 --mode stereo > /dev/null
+names=("01 - Sine_ 440 Hz_.mp3" "02 - Sweep.mp3" "03 - Track 3.mp3")
+titles=("Sine: 440 Hz?" "Sweep" "")
+artists=("The Testers" "Guest" "The Testers")
+for t in 1 2 3; do
+  file="tagged/${names[t - 1]}"
+  [ -f "$file" ] || fail "tagged rip: no $file in $(ls tagged)"
+  [ "$(od -An -tx1 -N5 "$file" | tr -d ' \n')" = 4944330400 ] || fail "$file has no ID3v2.4 tag"
+  mutagen-inspect "$file" > tags.txt
+  want="TALB=Test Tones\n${titles[t - 1]:+TIT2=${titles[t - 1]}\n}TPE1=${artists[t - 1]}\nTRCK=$t/3"
+  [ "$(grep -E '^T[A-Z0-9]{3}=' tags.txt)" = "$(printf "$want")" ] || fail "tags of $file: $(cat tags.txt)"
+  python3 - "$file" "mp3/$t.mp3" <<'PY' || fail "the frames of $file are not the untagged rip's"
+import sys
+tagged, plain = (open(p, "rb").read() for p in sys.argv[1:])
+size = 10 + sum(b << (7 * (3 - i)) for i, b in enumerate(tagged[6:10]))
+sys.exit(0 if tagged[size:] == plain else 1)
+PY
+done
+grep -qx "#EXTINF:2,Guest - Sweep" tagged/Winamp.m3u || fail "tagged playlist: $(cat tagged/Winamp.m3u)"
+grep -qx "02 - Sweep.mp3" tagged/Winamp.m3u || fail "tagged playlist path: $(cat tagged/Winamp.m3u)"
+grep -qx "#EXTINF:1,The Testers - Track 3" tagged/Winamp.m3u || fail "untitled track in the playlist"
 
 # Mono at 64 kbit/s, track 3 only: one file, joint of both channels; the output folder and its
 # parent are created, and a file in the folder's place is refused.

@@ -8,6 +8,7 @@
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/imaging/mirror/mirror.h"
 #include "tools/grelm/args.h"
+#include "tools/grelm/checksums_option.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/disc_toc.h"
@@ -20,8 +21,8 @@
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {
-    {"title", true}, {"maker", true}, {"password", false}, {"compress", false}, kThreadsOption};
+constexpr Option kOptions[] = {{"title", true},     {"maker", true}, {"password", false},
+                               {"compress", false}, kThreadsOption,  kChecksumsOption};
 constexpr const char* kFormatNames[] = {"audio", "data", "video"};
 
 }  // namespace
@@ -29,6 +30,7 @@ constexpr const char* kFormatNames[] = {"audio", "data", "video"};
 int run_mirror(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
   use_writer_threads(args);
+  use_writer_checksums(args);
   const std::int32_t letter = parse_drive_letter(args.operand(0));
   const char* image_path = args.operand(1);
   if (refuse_virtual_drive(letter, "mirroring")) return kExitFailure;

@@ -15,6 +15,7 @@
 #include "grelmcore/image/format.h"
 #include "grelmcore/image/writer.h"
 #include "tools/grelm/args.h"
+#include "tools/grelm/checksums_option.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/cue_pack.h"
 #include "tools/grelm/diagnostics.h"
@@ -27,7 +28,8 @@ namespace grelm::cli {
 namespace {
 
 constexpr Option kOptions[] = {{"title", true},     {"maker", true}, {"password", false},
-                               {"compress", false}, {"type", true},  kThreadsOption};
+                               {"compress", false}, {"type", true},  kThreadsOption,
+                               kChecksumsOption};
 
 // One block of source per read: the writer packs exactly this much into each record.
 constexpr std::size_t kChunkSize = image::kDataBlockSize;
@@ -141,6 +143,7 @@ int pack_cue(const Args& args, const char* image_path) {
 int run_pack(std::span<char* const> words) {
   const Args args(words, kOptions, 2);
   use_writer_threads(args);
+  use_writer_checksums(args);
   const image::ImageType type = image_type_of(args.value("type"));
   const char* image_path = args.operand(1);
   if (is_cue_sheet(args.operand(0))) return pack_cue(args, image_path);

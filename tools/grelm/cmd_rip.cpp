@@ -1,14 +1,16 @@
 // grelm rip LETTER OUTDIR: encodes the tracks of the audio disc in a CD-ROM drive to MP3 files
 // named by track number ("1.mp3", "2.mp3", ...) and, with --playlist, lists them in
-// "Winamp.m3u". The disc is read once, in order, and the tracks are encoded on several cores.
-// Ripping stops at the first track that fails, names the cause and removes that
-// track's file; the playlist keeps the tracks done before it (a playlist that cannot be written
-// whole is removed).
+// "Winamp.m3u". --tags writes ID3v2.4 tags from the disc's titles and --name names the files from
+// a template; with either the playlist gives the titles and names the files relative to it. The
+// disc is read once, in order, and the tracks are encoded on several cores. Ripping stops at the
+// first track that fails, names the cause and removes that track's file; the playlist keeps the
+// tracks done before it (a playlist that cannot be written whole is removed).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,21 @@
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
+#include "tools/grelm/disc_titles.h"
 #include "tools/grelm/disc_toc.h"
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/files.h"
 #include "tools/grelm/progress.h"
 #include "tools/grelm/threads.h"
+#include "tools/grelm/track_names.h"
+#include "tools/grelm/track_tags.h"
 
 namespace grelm::cli {
 namespace {
 
 constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", true},
-                               {"version", true}, {"playlist", false}, kThreadsOption};
+                               {"version", true}, {"playlist", false}, {"tags", false},
+                               {"name", true},    kThreadsOption};
 constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
 constexpr char kPlaylistName[] = "Winamp.m3u";
@@ -83,6 +89,42 @@ std::vector<std::uint8_t> chosen_tracks(const char* text, const TocRecord& toc) 
   return positions;
 }
 
+// The file names of the tracks at `positions`: "N.mp3", or from the template, each name once.
+std::vector<std::string> track_names(const std::vector<std::uint8_t>& positions,
+                                     const char* pattern, const DiscTitles& titles, int count) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  for (const std::uint8_t k : positions) {
+    const int number = k + 1;
+    if (pattern == nullptr) {
+      names.push_back(std::to_string(number) + ".mp3");
+      continue;
+    }
+    const DiscTitles::Track* track = titles.track(number);
+    std::string name = track_file_name(pattern, number, count, track ? track->title : "");
+    // Two tracks of one name (a template without %n, titles alike) keep both files.
+    const std::string stem = name.substr(0, name.size() - 4);
+    for (int copy = 2; !taken.insert(name).second; ++copy) {
+      name = stem + " (" + std::to_string(copy) + ").mp3";
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+TrackTags tags_of(const DiscTitles& titles, int number, int count) {
+  TrackTags tags;
+  tags.number = number;
+  tags.count = count;
+  tags.album = titles.album;
+  tags.artist = titles.performer;
+  if (const DiscTitles::Track* track = titles.track(number)) {
+    tags.title = track->title;
+    if (!track->performer.empty()) tags.artist = track->performer;
+  }
+  return tags;
+}
+
 }  // namespace
 
 int run_rip(std::span<char* const> words) {
@@ -120,6 +162,11 @@ int run_rip(std::span<char* const> words) {
       std::fprintf(playlist, "#EXTM3U\n");
     }
   }
+  // With --tags or --name the files carry the disc's titles and the playlist says them.
+  const bool titled = args.has("tags") || args.value("name") != nullptr;
+  const DiscTitles titles = titled ? disc_titles(letter) : DiscTitles{};
+  const std::vector<std::string> names =
+      track_names(positions, args.value("name"), titles, toc->last);
   DriveDescriptor drive{};
   const auto drive_letter = platform::DriveLetter::from_code(letter);
   if (!drive_letter || !cd::address_of_letter(*drive_letter, drive)) {
@@ -127,9 +174,9 @@ int run_rip(std::span<char* const> words) {
     return kExitFailure;
   }
   std::vector<ripper::TrackToRip> tracks;
-  for (const std::uint8_t k : positions) {
-    tracks.push_back({toc->entries[k].start, toc->entries[k].length,
-                      (folder / (std::to_string(k + 1) + ".mp3")).string()});
+  for (std::size_t p = 0; p < positions.size(); ++p) {
+    const std::uint8_t k = positions[p];
+    tracks.push_back({toc->entries[k].start, toc->entries[k].length, (folder / names[p]).string()});
   }
   ProgressBar bar("ripping");
   const ripper::RipOutcome outcome =
@@ -151,10 +198,19 @@ int run_rip(std::span<char* const> words) {
       break;
     }
     std::printf("Ripped track %d to %s\n", number, path);
+    const TrackTags tags = tags_of(titles, number, toc->last);
+    std::string reason;
+    if (args.has("tags") && !write_track_tags(path, tags, reason)) {
+      print_error("tagging %s failed: %s", path, reason.c_str());
+      status = kExitFailure;
+    }
     if (playlist != nullptr) {
+      const std::string title =
+          titled && !tags.title.empty() ? tags.title : "Track " + std::to_string(number);
+      const std::string artist = titled && !tags.artist.empty() ? tags.artist : "Unknown";
       std::fprintf(playlist, "#EXTINF:%d,%s - %s\n%s\n",
-                   static_cast<int>(tracks[p].frames / kFramesPerSecond), "Unknown",
-                   ("Track " + std::to_string(number)).c_str(), path);
+                   static_cast<int>(tracks[p].frames / kFramesPerSecond), artist.c_str(),
+                   title.c_str(), titled ? names[p].c_str() : path);
     }
   }
   if (playlist != nullptr) {

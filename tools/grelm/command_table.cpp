@@ -14,12 +14,13 @@ constexpr Command kCommands[] = {
      "                          compression and, for audio images, the table of contents\n",
      false},
     {"check", run_check, "IMAGE [--password]",
-     "  check IMAGE             check the header and that every block can be read\n"
+     "  check IMAGE             check the header and that every block can be read, and with a\n"
+     "                          checksum trailer that every block holds the data written\n"
      "      --password          also check a password (asked for, or read from standard input)\n",
      false},
     {"pack", run_pack,
      "SOURCE IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--type data|video]\n"
-     "       [--threads N]\n"
+     "       [--threads N] [--checksums]\n"
      "       grelm pack DISC.cue IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress]",
      "  pack SOURCE IMAGE       make an image of SOURCE, a file of 2,048-byte sectors\n"
      "      --title TEXT        image title (16 bytes at most are kept; default \"No title\")\n"
@@ -28,6 +29,7 @@ constexpr Command kCommands[] = {
      "      --compress          compress the blocks\n"
      "      --type data|video   image type (default data)\n"
      "      --threads N         compress on N threads (default GRELM_THREADS, or one per core)\n"
+     "      --checksums         add a checksum trailer that grelm check verifies\n"
      "  pack DISC.cue IMAGE     make an audio image of a CUE/BIN audio disc\n",
      false},
     {"unpack", run_unpack, "IMAGE OUTPUT [--password]",
@@ -37,12 +39,18 @@ constexpr Command kCommands[] = {
      false},
     {"mkiso", run_mkiso,
      "FOLDER IMAGE [--title TEXT] [--maker TEXT] [--password] [--volume TEXT] [--compress]\n"
-     "       [--threads N]",
+     "       [--threads N] [--checksums] [--keep-links] [--unix-modes] [--unique-joliet]",
      "  mkiso FOLDER IMAGE      make an image of FOLDER as an ISO 9660 file system with Rock\n"
      "                          Ridge and Joliet names\n"
-     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n"
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N, --checksums\n"
+     "                          as for pack\n"
      "      --volume TEXT       volume identifier (default \"CDROM\"; \"Video CD\" makes a video\n"
-     "                          image)\n",
+     "                          image)\n"
+     "      --keep-links        record symbolic links as links instead of what they point to\n"
+     "      --unix-modes        take the permissions from the files (default: writable, and\n"
+     "                          executable for folders and .exe, .com, .bat and .cmd files)\n"
+     "      --unique-joliet     give names that agree in their first 64 characters distinct\n"
+     "                          Joliet names ending in ~1, ~2, ... (listed) instead of failing\n",
      true},  // a source may name a drive letter
     {"install", run_install, "",
      "  install                 install the virtual drive driver into the system root and\n"
@@ -72,13 +80,15 @@ constexpr Command kCommands[] = {
     {"toc", run_toc, "LETTER",
      "  toc LETTER              show the table of contents of the disc in a CD-ROM drive\n", true},
     {"mirror", run_mirror,
-     "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--threads N]",
+     "LETTER IMAGE [--title TEXT] [--maker TEXT] [--password] [--compress] [--threads N]\n"
+     "       [--checksums]",
      "  mirror LETTER IMAGE     copy the disc in a CD-ROM drive into an image\n"
-     "      --title TEXT, --maker TEXT, --password, --compress, --threads N   as for pack\n",
+     "      --title TEXT, --maker TEXT, --password, --compress, --threads N, --checksums\n"
+     "                          as for pack\n",
      true},
     {"rip", run_rip,
      "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
-     "       [--threads N]",
+     "       [--threads N] [--tags] [--name TEMPLATE]",
      "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
      "                          (FOLDER is created when it does not exist)\n"
      "      --tracks 1,3        only these tracks (default all)\n"
@@ -86,7 +96,12 @@ constexpr Command kCommands[] = {
      "      --mode MODE         stereo, joint, ms or mono (default joint)\n"
      "      --version 1|2       MPEG I or MPEG II (default 1)\n"
      "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
-     "      --threads N         encode up to N tracks at once (default as for pack)\n",
+     "      --threads N         encode up to N tracks at once (default as for pack)\n"
+     "      --tags              write ID3v2.4 tags: track number and count, and the title,\n"
+     "                          artist and album the disc's CUE sheet gives\n"
+     "      --name TEMPLATE     name the files from TEMPLATE: %n the track number (01, 02, ...),\n"
+     "                          %t its title; with --tags or --name the playlist lists titles\n"
+     "                          and names the files relative to FOLDER\n",
      true},
     {"registry", run_registry, "check | reset",
      "  registry check          tell whether the registry hives (SYSTEM.reg, USER.reg) are sound\n"

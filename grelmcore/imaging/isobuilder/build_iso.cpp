@@ -2,6 +2,7 @@
 #include "grelmcore/imaging/isobuilder/build_iso.h"
 
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "grelmcore/imaging/isobuilder/directory_writer.h"
@@ -66,13 +67,16 @@ bool failed_with(const IsoTree& tree, std::string* reason) {
 }  // namespace
 
 bool build_iso(const char* source, const char* volume_id, const StartFunction& start,
-               const WriteFunction& write, std::string* reason) {
-  IsoTree tree(std::time(nullptr));
+               const WriteFunction& write, std::string* reason, const BuildOptions& options,
+               BuildReport* report) {
+  IsoTree tree(std::time(nullptr), options);
   if (source == nullptr || !scan_source(tree, source)) {
     if (source == nullptr) tree.fail("no source was given");
     return failed_with(tree, reason);
   }
-  return write_iso(tree, volume_id, start, write, reason);
+  const bool written = write_iso(tree, volume_id, start, write, reason);
+  if (report != nullptr) report->joliet_renames = std::move(tree.joliet_renames);
+  return written;
 }
 
 bool write_iso(IsoTree& tree, const char* volume_id, const StartFunction& start,

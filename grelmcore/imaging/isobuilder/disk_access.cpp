@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <utility>
@@ -12,11 +13,35 @@
 
 namespace grelm::iso {
 
-std::optional<DiskAttributes> read_attributes(const std::string& path) {
+namespace {
+
+// The text of a symbolic link, however long; nothing when it cannot be read.
+std::optional<std::string> link_text(const std::string& path, std::size_t size_hint) {
+  std::string target(std::max<std::size_t>(size_hint, 64) + 1, '\0');
+  for (;;) {
+    const ssize_t got = ::readlink(path.c_str(), target.data(), target.size());
+    if (got < 0) return std::nullopt;
+    if (static_cast<std::size_t>(got) < target.size()) {
+      target.resize(static_cast<std::size_t>(got));
+      return target;
+    }
+    target.resize(2 * target.size());  // the link changed while it was read
+  }
+}
+
+}  // namespace
+
+std::optional<DiskAttributes> read_attributes(const std::string& path, Links links) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const int status = links == Links::Keep ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  if (status != 0) return std::nullopt;
   DiskAttributes attributes;
-  if (S_ISDIR(st.st_mode)) {
+  if (S_ISLNK(st.st_mode)) {
+    auto target = link_text(path, static_cast<std::size_t>(st.st_size));
+    if (!target) return std::nullopt;
+    attributes.kind = DiskAttributes::Kind::Link;
+    attributes.link_target = std::move(*target);
+  } else if (S_ISDIR(st.st_mode)) {
     attributes.kind = DiskAttributes::Kind::Directory;
   } else if (S_ISREG(st.st_mode)) {
     attributes.kind = DiskAttributes::Kind::File;
@@ -28,6 +53,7 @@ std::optional<DiskAttributes> read_attributes(const std::string& path) {
   attributes.accessed = st.st_atime;
   attributes.changed = st.st_ctime;
   attributes.read_only = (st.st_mode & S_IWUSR) == 0;
+  attributes.permissions = st.st_mode & 07777;
   attributes.device = st.st_dev;
   attributes.inode = st.st_ino;
   return attributes;

@@ -1,5 +1,5 @@
-// What the scan asks of the disk: an entry's attributes (links followed), whether a file opens for
-// reading, folder listings, and whether a source is the root of a mounted file system.
+// What the scan asks of the disk: an entry's attributes (links followed or kept), whether a file
+// opens for reading, folder listings, and whether a source is the root of a mounted file system.
 #pragma once
 
 #include <dirent.h>
@@ -11,8 +11,10 @@
 
 namespace grelm::iso {
 
-// Nothing when the entry or the target of its link cannot be read.
-std::optional<DiskAttributes> read_attributes(const std::string& path);
+enum class Links : std::uint8_t { Follow, Keep };
+
+// Nothing when the entry, or with links followed the target of its link, cannot be read.
+std::optional<DiskAttributes> read_attributes(const std::string& path, Links links = Links::Follow);
 
 // Why the file cannot be opened for reading, in words; nothing when it can.
 std::optional<std::string> why_unreadable(const std::string& path);

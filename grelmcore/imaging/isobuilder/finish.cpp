@@ -2,6 +2,8 @@
 #include "grelmcore/imaging/isobuilder/finish.h"
 
 #include <algorithm>
+#include <set>
+#include <vector>
 
 #include "grelmcore/imaging/isobuilder/folder_scan.h"
 #include "grelmcore/imaging/isobuilder/iso_names.h"
@@ -46,6 +48,39 @@ std::uint32_t continuation_size(const IsoDirectory& directory) {
   return fill;
 }
 
+bool same_joliet_name(const IsoEntry* a, const IsoEntry* b) {
+  return a->role == EntryRole::Named && a->joliet_name == b->joliet_name;
+}
+
+// Entries in Joliet order whose Joliet names agree fail the build, or with unique Joliet names
+// all but the first get "~N" endings that no other entry of the directory has.
+bool give_unique_joliet_names(IsoTree& tree, IsoDirectory& directory) {
+  auto& entries = directory.joliet_entries;
+  auto same = std::adjacent_find(entries.begin(), entries.end(), same_joliet_name);
+  if (same == entries.end()) return true;
+  if (!tree.options().unique_joliet) {
+    return tree.fail("the Joliet names of " + (*same)->whole_path + " and " + same[1]->whole_path +
+                     " agree in their first 64 characters");
+  }
+  std::set<std::u16string> taken;
+  for (const IsoEntry* entry : entries) taken.insert(entry->joliet_name);
+  // New names are unlike every name taken, so renamed entries never agree with later ones.
+  for (auto kept = same; kept != entries.end();
+       kept = std::adjacent_find(kept + 1, entries.end(), same_joliet_name)) {
+    unsigned number = 1;
+    for (auto next = kept + 1; next != entries.end() && same_joliet_name(*kept, *next); ++next) {
+      std::u16string name;
+      do {
+        name = numbered_joliet_name((*kept)->joliet_name, number++);
+      } while (!taken.insert(name).second);
+      (*next)->joliet_name = name;
+      tree.joliet_renames.push_back({(*next)->whole_path, utf8_of_ucs2(name)});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), precedes_in_joliet_order);
+  return true;
+}
+
 }  // namespace
 
 bool finish_directory(IsoTree& tree, IsoDirectory& directory) {
@@ -82,29 +117,27 @@ bool finish_joliet(IsoTree& tree, IsoDirectory& directory) {
   for (auto& owned : directory.entries) {
     IsoEntry& entry = *owned;
     if (entry.hidden_from_joliet) continue;
-    if (entry.role == EntryRole::Named) {
-      entry.joliet_name = joliet_name(entry.name);
-      entry.joliet_record_length =
-          static_cast<std::uint8_t>(kJolietDotRecord + 2 * entry.joliet_name.size());
-      if (names_a_directory(entry)) {
-        tree.joliet_path_table_size +=
-            kPathRecordBase + 2 * static_cast<std::uint32_t>(entry.joliet_name.size());
-      }
-    } else {
-      entry.joliet_record_length = kJolietDotRecord;
-    }
+    if (entry.role == EntryRole::Named) entry.joliet_name = joliet_name(entry.name);
     directory.joliet_entries.push_back(&entry);
   }
+  // Of names agreeing in Joliet, the first on disk in byte order keeps its name.
   std::sort(directory.joliet_entries.begin(), directory.joliet_entries.end(),
-            precedes_in_joliet_order);
-  const auto same =
-      std::adjacent_find(directory.joliet_entries.begin(), directory.joliet_entries.end(),
-                         [](const IsoEntry* a, const IsoEntry* b) {
-                           return a->role == EntryRole::Named && a->joliet_name == b->joliet_name;
-                         });
-  if (same != directory.joliet_entries.end()) {
-    return tree.fail("the Joliet names of " + (*same)->whole_path + " and " + same[1]->whole_path +
-                     " agree in their first 64 characters");
+            [](const IsoEntry* a, const IsoEntry* b) {
+              if (precedes_in_joliet_order(a, b)) return true;
+              return !precedes_in_joliet_order(b, a) && a->name < b->name;
+            });
+  if (!give_unique_joliet_names(tree, directory)) return false;
+  for (IsoEntry* entry : directory.joliet_entries) {
+    if (entry->role != EntryRole::Named) {
+      entry->joliet_record_length = kJolietDotRecord;
+      continue;
+    }
+    entry->joliet_record_length =
+        static_cast<std::uint8_t>(kJolietDotRecord + 2 * entry->joliet_name.size());
+    if (names_a_directory(*entry)) {
+      tree.joliet_path_table_size +=
+          kPathRecordBase + 2 * static_cast<std::uint32_t>(entry->joliet_name.size());
+    }
   }
   directory.joliet_size = records_size(directory.joliet_entries,
                                        [](const IsoEntry& e) { return e.joliet_record_length; });

@@ -33,14 +33,29 @@ bool needs_parent_link(const IsoTree& tree, const IsoDirectory& node) {
   return tree.relocation_folder() != nullptr && node.parent == tree.relocation_folder();
 }
 
+// The permission bits of an entry on disk: its own with Unix modes, else those its name and
+// attributes give.
+std::uint32_t permissions_of(const IsoTree& tree, bool is_directory,
+                             const DiskAttributes& attributes, std::string_view name) {
+  if (attributes.kind == DiskAttributes::Kind::Link) return kLinkPermissions;
+  if (tree.options().unix_modes) return attributes.permissions;
+  return rock_ridge_mode(is_directory, attributes.read_only, name);
+}
+
+std::uint32_t type_of(const IsoEntry& entry, const DiskAttributes& attributes) {
+  if (entry.is_directory) return kModeDirectory;
+  return attributes.kind == DiskAttributes::Kind::Link ? kModeLink : kModeFile;
+}
+
 // Rock Ridge of an entry on disk; the links of directories are set by the layout.
 RockRidgeContent disk_content(const IsoTree& tree, const IsoDirectory& node, const IsoEntry& entry,
                               const DiskAttributes& attributes) {
   RockRidgeContent content;
   content.has_name = entry.role == EntryRole::Named;
   content.name = entry.name;
-  content.mode = (entry.is_directory ? kModeDirectory : kModeFile) |
-                 rock_ridge_mode(entry.is_directory, attributes.read_only, entry.name);
+  content.mode =
+      type_of(entry, attributes) | permissions_of(tree, entry.is_directory, attributes, entry.name);
+  if (attributes.kind == DiskAttributes::Kind::Link) content.link_target = attributes.link_target;
   content.links = entry.is_directory ? 2 : 1;
   content.modified = recording_date(attributes.modified);
   content.accessed = recording_date(attributes.accessed);
@@ -196,7 +211,10 @@ bool insert_entry(IsoTree& tree, IsoDirectory& node, const std::string& whole_pa
   const EntryRole role = role_of(name);
   // The root's ".." shows the root itself.
   const bool root_dotdot = node.is_root() && role == EntryRole::DotDot;
-  const auto attributes = read_attributes(root_dotdot ? node.whole_path : whole_path);
+  // Only named entries can be links: "." and ".." are the folders themselves.
+  const Links links =
+      tree.options().keep_links && role == EntryRole::Named ? Links::Keep : Links::Follow;
+  const auto attributes = read_attributes(root_dotdot ? node.whole_path : whole_path, links);
   if (!attributes || attributes->kind == DiskAttributes::Kind::Other) return false;
   const bool is_directory = attributes->kind == DiskAttributes::Kind::Directory;
   if (attributes->kind == DiskAttributes::Kind::File) {
@@ -245,7 +263,7 @@ bool insert_entry(IsoTree& tree, IsoDirectory& node, const std::string& whole_pa
 
   RockRidgeContent content = disk_content(tree, node, entry, *attributes);
   if (entry.relocated) {
-    content.mode = rock_ridge_mode(true, attributes->read_only, name);
+    content.mode = permissions_of(tree, true, *attributes, name);
     content.child_link = true;
   }
   entry.rock_ridge = pack_rock_ridge(content);

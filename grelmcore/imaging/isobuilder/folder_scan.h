@@ -2,9 +2,10 @@
 // name, its date and its Rock Ridge entries; directories nested deeper than 7 levels move into
 // "rr_moved" and leave a placeholder where they were found.
 //
-// Links are followed. A directory already being scanned on the current path (a link cycle), like
-// one that cannot be listed, becomes an empty file. Dangling links, FIFOs and sockets are left
-// out; a file that cannot be opened for reading fails the scan, naming it.
+// Links are followed, or with the build's keep_links option kept as links. A directory already
+// being scanned on the current path (a link cycle), like one that cannot be listed, becomes an
+// empty file. Dangling links, FIFOs and sockets are left out; a file that cannot be opened for
+// reading fails the scan, naming it.
 #pragma once
 
 #include <string>

@@ -3,7 +3,8 @@
 
 namespace grelm::iso {
 
-IsoTree::IsoTree(std::time_t build_time) : build_time_(build_time) {
+IsoTree::IsoTree(std::time_t build_time, BuildOptions options)
+    : build_time_(build_time), options_(options) {
   root_self_.role = EntryRole::Dot;
   root_self_.is_directory = true;
   root_self_.container = &root_;

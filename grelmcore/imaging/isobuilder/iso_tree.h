@@ -101,11 +101,26 @@ struct IsoDirectory {
   const IsoEntry* shown_self() const { return is_moved() ? self->parent_entry : self; }
 };
 
+// How much of a folder's own Linux facts a build keeps; all off is the library's folder image.
+struct BuildOptions {
+  bool keep_links = false;     // symbolic links become Rock Ridge SL entries, not their targets
+  bool unix_modes = false;     // PX modes from the permission bits on disk
+  bool unique_joliet = false;  // names agreeing in 64 Joliet characters get "~N" endings
+};
+
+// A Joliet name that --unique-joliet made up, for the user to hear of.
+struct JolietRename {
+  std::string whole_path;   // on disk
+  std::string joliet_name;  // UTF-8
+};
+
 // What the scan reads of a file or directory on disk.
 struct DiskAttributes {
-  enum class Kind : std::uint8_t { Directory, File, Device, Other };
+  enum class Kind : std::uint8_t { Directory, File, Device, Link, Other };
   Kind kind = Kind::Other;
   std::uint64_t size = 0;
+  std::uint32_t permissions = 0;  // the mode's low 12 bits
+  std::string link_target;        // a symbolic link kept as a link
   std::time_t modified = 0;
   std::time_t accessed = 0;
   std::time_t changed = 0;  // attribute change (the inode's change time)
@@ -117,13 +132,14 @@ struct DiskAttributes {
 // All state of one build.
 class IsoTree {
  public:
-  explicit IsoTree(std::time_t build_time);
+  explicit IsoTree(std::time_t build_time, BuildOptions options = {});
   IsoTree(const IsoTree&) = delete;
   IsoTree& operator=(const IsoTree&) = delete;
 
   IsoDirectory& root() { return root_; }
   const IsoDirectory& root() const { return root_; }
   std::time_t build_time() const { return build_time_; }
+  const BuildOptions& options() const { return options_; }
 
   // The root's attributes, from its "." entry; all zero when the listing had none.
   DiskAttributes root_attributes;
@@ -131,6 +147,7 @@ class IsoTree {
   std::uint32_t joliet_path_table_size = 0;
   // Directories on the path being scanned, to keep a link cycle from being entered again.
   std::vector<std::pair<dev_t, ino_t>> scan_path;
+  std::vector<JolietRename> joliet_renames;
 
   // A new subdirectory node, last among the parent's children (first for "rr_moved"); null after
   // a failure once the tree would hold more than 65,535 directories.
@@ -146,6 +163,7 @@ class IsoTree {
 
  private:
   std::time_t build_time_;
+  BuildOptions options_;
   IsoEntry root_self_;
   IsoDirectory root_;
   IsoDirectory* relocation_folder_ = nullptr;

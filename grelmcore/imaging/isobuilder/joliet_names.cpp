@@ -1,6 +1,7 @@
 // UTF-8 to UCS-2 for Joliet names and texts.
 #include "grelmcore/imaging/isobuilder/joliet_names.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace grelm::iso {
@@ -50,6 +51,23 @@ std::u16string to_ucs2(std::string_view text) {
   return bytes;
 }
 
+std::string utf8_of_ucs2(std::u16string_view text) {
+  std::string out;
+  for (const char16_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 std::vector<std::uint8_t> ucs2_big_endian(std::u16string_view text) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(2 * text.size());
@@ -64,6 +82,13 @@ std::u16string joliet_name(std::string_view name) {
   std::u16string converted = to_ucs2(name);
   if (converted.size() > kMaxJolietName) converted.resize(kMaxJolietName);
   return converted;
+}
+
+std::u16string numbered_joliet_name(std::u16string_view name, unsigned number) {
+  std::u16string ending = u"~";
+  for (const char c : std::to_string(number)) ending.push_back(static_cast<char16_t>(c));
+  std::u16string numbered(name.substr(0, std::min(name.size(), kMaxJolietName - ending.size())));
+  return numbered + ending;
 }
 
 bool precedes_in_joliet_order(const IsoEntry* a, const IsoEntry* b) {

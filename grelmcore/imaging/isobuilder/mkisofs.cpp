@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "grelmcore/image/writer.h"
-#include "grelmcore/imaging/isobuilder/build_iso.h"
 
 namespace grelm::iso {
 
@@ -15,7 +14,8 @@ std::uint16_t image_type_for_volume(const char* volume_id) {
   return static_cast<std::uint16_t>(video ? image::ImageType::Video : image::ImageType::Data);
 }
 
-bool make_folder_image(const FolderImageRequest& request, std::string& reason) {
+bool make_folder_image(const FolderImageRequest& request, std::string& reason,
+                       const BuildOptions& options, BuildReport* report) {
   image::ImageHeader header = image::make_image_header(
       request.title, request.maker, request.password, static_cast<std::uint32_t>(request.compress));
   header.image_type = image_type_for_volume(request.volume_id);
@@ -32,7 +32,7 @@ bool make_folder_image(const FolderImageRequest& request, std::string& reason) {
         [&](const std::uint8_t* bytes, std::size_t length) {
           return writer.stream_bytes(bytes, length);
         },
-        &reason);
+        &reason, options, report);
   } catch (const std::exception& error) {
     reason = error.what();
   }

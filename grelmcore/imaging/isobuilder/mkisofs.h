@@ -6,6 +6,7 @@
 #include <string>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/imaging/isobuilder/build_iso.h"
 
 namespace grelm::iso {
 
@@ -26,6 +27,8 @@ std::uint16_t image_type_for_volume(const char* volume_id);
 // True when the image was built and written completely; otherwise `reason` tells why ("stopped"
 // when the progress callback stopped it). A stopped build leaves its partial image at the path,
 // with a valid header and the blocks written so far; a failed one leaves the path as it was.
-bool make_folder_image(const FolderImageRequest& request, std::string& reason);
+// The default options give gm_mkisofs's image; `report`, when given, hears what the build made up.
+bool make_folder_image(const FolderImageRequest& request, std::string& reason,
+                       const BuildOptions& options = {}, BuildReport* report = nullptr);
 
 }  // namespace grelm::iso

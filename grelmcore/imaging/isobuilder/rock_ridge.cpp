@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "grelmcore/imaging/isobuilder/both_endian.h"
 
@@ -20,12 +21,21 @@ constexpr std::size_t kTimeEntryLength = 26;
 constexpr std::size_t kRelocatedEntryLength = 4;
 constexpr std::size_t kLinkEntryLength = 12;
 
+constexpr std::size_t kLinkHeader = 5;
+constexpr std::size_t kComponentHeader = 2;
+constexpr std::size_t kMaxEntryLength = 255;
+
 constexpr std::uint8_t kFlagPx = 0x01;
+constexpr std::uint8_t kFlagSl = 0x04;
 constexpr std::uint8_t kFlagNm = 0x08;
 constexpr std::uint8_t kFlagCl = 0x10;
 constexpr std::uint8_t kFlagPl = 0x20;
 constexpr std::uint8_t kFlagRe = 0x40;
 constexpr std::uint8_t kFlagTf = 0x80;
+constexpr std::uint8_t kLinkContinues = 0x01;  // in an SL's flags and a component's
+constexpr std::uint8_t kComponentCurrent = 0x02;
+constexpr std::uint8_t kComponentParent = 0x04;
+constexpr std::uint8_t kComponentRoot = 0x08;
 constexpr std::uint8_t kTimesRecorded = 0x0E;  // modification, access, attribute change
 
 constexpr char kExtensionId[] = "RRIP_1991A";
@@ -116,6 +126,68 @@ class Packer {
   std::size_t since_continuation_ = 0;
 };
 
+// One component of a link's target: a name, or the root, "." or "..".
+struct LinkComponent {
+  std::uint8_t flags = 0;
+  std::string_view name;
+};
+
+// The target split at its slashes.
+std::vector<LinkComponent> link_components(std::string_view target) {
+  std::vector<LinkComponent> components;
+  if (target.starts_with('/')) components.push_back({kComponentRoot, {}});
+  while (!target.empty()) {
+    const std::size_t slash = target.find('/');
+    const std::string_view part = target.substr(0, slash);
+    target.remove_prefix(slash == std::string_view::npos ? target.size() : slash + 1);
+    if (part.empty()) continue;
+    if (part == "." || part == "..") {
+      components.push_back({part == "." ? kComponentCurrent : kComponentParent, {}});
+    } else {
+      components.push_back({0, part});
+    }
+  }
+  return components;
+}
+
+// Component records of SL entries of at most 255 bytes, every entry but the last flagged as
+// continued. An entry ends inside a name where it can (the name's piece flagged as continued):
+// readers disagree on whether a new SL entry starts a new component, but not on a continued one.
+void pack_link(Packer& packer, std::string_view target) {
+  const std::vector<LinkComponent> components = link_components(target);
+  std::size_t next = 0;
+  std::string_view rest = components.empty() ? std::string_view() : components[0].name;
+  while (next < components.size()) {
+    std::vector<std::uint8_t> records;
+    std::size_t room = kMaxEntryLength - kLinkHeader;
+    while (next < components.size()) {
+      const bool is_name = components[next].flags == 0;
+      const bool more = next + 1 < components.size();
+      const std::size_t need = kComponentHeader + rest.size();
+      const bool ends_between = more && need <= room && room - need <= kComponentHeader;
+      if (need <= room && !(ends_between && is_name && rest.size() >= 2)) {
+        records.insert(records.end(),
+                       {components[next].flags, static_cast<std::uint8_t>(rest.size())});
+        records.insert(records.end(), rest.begin(), rest.end());
+        room -= need;
+        if (++next < components.size()) rest = components[next].name;
+        continue;
+      }
+      if (is_name && room > kComponentHeader) {
+        const std::size_t piece = std::min(rest.size() - 1, room - kComponentHeader);
+        records.insert(records.end(), {kLinkContinues, static_cast<std::uint8_t>(piece)});
+        records.insert(records.end(), rest.begin(),
+                       rest.begin() + static_cast<std::ptrdiff_t>(piece));
+        rest.remove_prefix(piece);
+      }
+      break;
+    }
+    std::uint8_t* entry = packer.open_fitting("SL", kLinkHeader + records.size());
+    entry[4] = next < components.size() ? kLinkContinues : 0;
+    std::copy(records.begin(), records.end(), entry + kLinkHeader);
+  }
+}
+
 bool is_program_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || name.size() - dot != 4) return false;
@@ -137,6 +209,7 @@ RockRidge pack_rock_ridge(const RockRidgeContent& content) {
   }
   std::uint8_t flags = kFlagPx | kFlagTf;
   if (content.has_name) flags |= kFlagNm;
+  if (content.link_target) flags |= kFlagSl;
   if (content.child_link) flags |= kFlagCl;
   if (content.parent_link) flags |= kFlagPl;
   if (content.relocated_here) flags |= kFlagRe;
@@ -153,6 +226,8 @@ RockRidge pack_rock_ridge(const RockRidgeContent& content) {
   std::copy(content.modified.begin(), content.modified.end(), tf + 5);
   std::copy(content.accessed.begin(), content.accessed.end(), tf + 12);
   std::copy(content.changed.begin(), content.changed.end(), tf + 19);
+
+  if (content.link_target) pack_link(packer, *content.link_target);
 
   if (content.relocated_here) packer.open_fitting("RE", kRelocatedEntryLength);
   const auto link_entry = [&](const char* signature) {

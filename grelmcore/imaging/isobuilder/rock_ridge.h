@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "grelmcore/imaging/isobuilder/iso_tree.h"
@@ -13,6 +14,8 @@ namespace grelm::iso {
 
 inline constexpr std::uint32_t kModeDirectory = 0040000;
 inline constexpr std::uint32_t kModeFile = 0100000;
+inline constexpr std::uint32_t kModeLink = 0120000;
+inline constexpr std::uint32_t kLinkPermissions = 0777;  // a link has no permissions of its own
 inline constexpr std::uint32_t kMadeUpDirectoryMode = 0040555;
 inline constexpr std::uint32_t kMadeUpDirectoryLinks = 2;
 inline constexpr std::size_t kExtensionRecordLength = 237;
@@ -28,10 +31,11 @@ struct RockRidgeContent {
   RecordingDate modified{};
   RecordingDate accessed{};
   RecordingDate changed{};
-  bool relocated_here = false;  // RE: a directory moved into "rr_moved"
-  bool parent_link = false;     // PL: ".." of a directory in "rr_moved"
-  bool child_link = false;      // CL: the placeholder of a moved directory
-  bool extension_ce = false;    // the CE that leads to the ER record: the root's "." only
+  std::optional<std::string_view> link_target;  // SL: a symbolic link kept as a link
+  bool relocated_here = false;                  // RE: a directory moved into "rr_moved"
+  bool parent_link = false;                     // PL: ".." of a directory in "rr_moved"
+  bool child_link = false;                      // CL: the placeholder of a moved directory
+  bool extension_ce = false;  // the CE that leads to the ER record: the root's "." only
 };
 
 RockRidge pack_rock_ridge(const RockRidgeContent& content);

@@ -24,30 +24,13 @@ Program run_checked(const std::vector<std::string>& argv) {
   return p;
 }
 
-std::string utf8_of(const std::u16string& text) {
-  std::string out;
-  for (const char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The source's paths as Joliet shows them.
 std::set<std::string> joliet_paths_of(const std::string& source) {
   std::set<std::string> paths;
   for (const auto& item : fs::recursive_directory_iterator(source)) {
     std::string path;
     for (const auto& part : fs::relative(item.path(), source)) {
-      path += (path.empty() ? "" : "/") + utf8_of(iso::joliet_name(part.string()));
+      path += (path.empty() ? "" : "/") + iso::utf8_of_ucs2(iso::joliet_name(part.string()));
     }
     paths.insert(path);
   }
