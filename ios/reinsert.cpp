@@ -46,9 +46,9 @@ void reinsert_remembered_images(ControlDevices& control, const std::vector<char>
     if (!image) continue;
     std::optional<std::string> refusal = refusal_of(*image);
     if (!refusal) {
-      std::string path = image->string();
-      std::vector<std::uint8_t> input(path.begin(), path.end());
-      input.push_back(0);
+      // As the library sends it: the path's bytes, their count telling its length.
+      const std::string path = image->string();
+      const std::vector<std::uint8_t> input(path.begin(), path.end());
       std::array<std::uint8_t, drives::kLetterBufferSize> output{};
       store_le32(output.data(), static_cast<std::uint8_t>(letter));
       control.grelm98_request(drives::kRequestInsert, input, output);

@@ -33,7 +33,9 @@ mv "$work/disc6.gmd" "$work/gone.gmd"
 
 kill -9 "$host_pid"
 wait "$host_pid" 2>/dev/null || true
-"$host" 2> "$work/host.log" &
+# Emptied here, so that the wait below cannot find the last host's "running".
+: > "$work/host.log"
+"$host" 2>> "$work/host.log" &
 host_pid=$!
 for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
 grep -q "running" "$work/host.log" || fail "the host did not start again"
@@ -59,7 +61,8 @@ grep -q "^${letters[0]}: .* $work/disc1.gmd " drives.txt ||
 "$grelm" eject "${letters[0]}" > /dev/null
 echo secret | "$grelm" insert --password "${letters[3]}" "$work/disc4.gmd" > /dev/null
 stop_host
-"$host" 2> "$work/host.log" &
+: > "$work/host.log"
+"$host" 2>> "$work/host.log" &
 host_pid=$!
 for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
 [ -z "$(ls "$drives/${letters[0]}")" ] || fail "an ejected drive got its disc back"
