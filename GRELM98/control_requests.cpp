@@ -16,7 +16,11 @@ namespace image = grelm::image;
 
 using namespace grelm::drives;
 
-constexpr std::uint32_t kIorReadFlags = 0x509;
+// The flags of the sector read the driver sends down a drive's calldown chain itself (request
+// 105), as the system's own internal reads carry them: one plain buffer, no scatter/gather list,
+// not of the refused kind.
+constexpr std::uint32_t kInternalReadIorFlags = 0x509;
+static_assert((kInternalReadIorFlags & (IORF_SCATTER_GATHER | IORF_REFUSED_READ)) == 0);
 constexpr std::uint32_t kMaxPath = 1024;
 constexpr std::uint32_t kDataSectorBytes = image::kDataSectorSize;
 
@@ -169,7 +173,7 @@ std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   ++iop->callback_ptr;
   Ior& ior = iop->ior;
   ior.func = IOR_READ;
-  ior.flags = kIorReadFlags;
+  ior.flags = kInternalReadIorFlags;
   ior.start_addr[0] = sector;
   ior.start_addr[1] = 0;
   ior.xfer_count = 1;

@@ -4,12 +4,19 @@
 
 #include <cstring>
 
+#include "platform/driver_registry_names.h"
+
 namespace grelm98 {
 namespace {
 
 constexpr std::uint32_t kLoadGroup = 0x00080000;
-constexpr std::uint32_t kConfigFlags = 0x00014004;
-constexpr std::uint32_t kCalldownDemands = 0x005F0904;
+// The device flags a configured drive gains: removable, its medium uncertain and changed.
+constexpr std::uint32_t kConfigFlags =
+    DCB_DEV_UNCERTAIN_MEDIA | DCB_DEV_REMOVABLE | DCB_DEV_MEDIA_CHANGED;
+static_assert(kConfigFlags == 0x00014004);
+// What the request routine demands of the requests the supervisor passes down to it, added to
+// the drive's own demands when the routine joins the calldown chain.
+constexpr std::uint32_t kRequestRoutineDemands = 0x005F0904;
 constexpr std::uint32_t kMaxTransfer = 32768;
 constexpr std::uint16_t kMaxSgElements = 16;
 constexpr std::uint32_t kBlockSize = 2048;
@@ -72,16 +79,16 @@ std::uint32_t Driver::control(std::uint32_t message, void* params) {
 void Driver::read_drives_wanted() {
   drives_wanted_ = 1;
   VmmHkey key = 0;
-  if (services_->reg_open_key(VMM_HKEY_LOCAL_MACHINE, "Software\\Tessal\\GrelmCD", &key) !=
+  if (services_->reg_open_key(VMM_HKEY_LOCAL_MACHINE, grelm::platform::kDriverSettingsKey, &key) !=
       VMM_ERROR_SUCCESS) {
     return;
   }
   std::uint8_t value[4] = {};
   std::uint32_t type = 0;
   std::uint32_t size = sizeof(value);
-  const bool read =
-      services_->reg_query_value_ex(key, "NumDLWanted", &type, value, &size) == VMM_ERROR_SUCCESS &&
-      size == sizeof(value);
+  const bool read = services_->reg_query_value_ex(key, grelm::platform::kDrivesWantedValue, &type,
+                                                  value, &size) == VMM_ERROR_SUCCESS &&
+                    size == sizeof(value);
   const std::uint32_t wanted = read ? std::uint32_t{value[0]} | std::uint32_t{value[1]} << 8 |
                                           std::uint32_t{value[2]} << 16 |
                                           std::uint32_t{value[3]} << 24
@@ -192,7 +199,7 @@ std::uint16_t Driver::on_config_dcb(AepHeader* aep) {
   isp.ddb = aep->ddb;
   isp.load_group = aep->lgn;
   isp.expansion_length = 0;
-  isp.demand_flags = dcb->demand_flags | kCalldownDemands;
+  isp.demand_flags = dcb->demand_flags | kRequestRoutineDemands;
   ilb_.service_rtn(&isp.header);
   if (isp.header.result != ISP_SUCCESS) return AEP_FAILURE;
   ++drives_configured_;

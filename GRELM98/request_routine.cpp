@@ -24,8 +24,11 @@ enum : std::uint32_t {
   kIoctlQueryGeneric = 0x4411
 };
 constexpr std::uint32_t kGetMediaId = 0x66;
-constexpr std::uint32_t kMediaCheckFunction35 = 35;
-constexpr std::uint32_t kUncompletedFunction43 = 43;
+// Two request functions without a name of their own that a drive still receives: the first
+// asks nothing of a virtual drive and succeeds; the second goes with the SCSI requests, which a
+// drive without SCSI emulation refuses.
+constexpr std::uint32_t kIorNothingToDo = 35;
+constexpr std::uint32_t kIorScsiLayerRequest = 43;
 
 void complete(Iop* iop, std::uint32_t status) {
   iop->ior.status = status;
@@ -79,12 +82,12 @@ void Driver::request(Iop* iop) {
     case IOR_GEN_IOCTL:
       ioctl(iop, drive);
       return;
-    case kMediaCheckFunction35:
+    case kIorNothingToDo:
       complete(iop, IORS_SUCCESS);
       return;
     case IOR_SCSI_PASS_THROUGH:
     case IOR_SCSI_REQUEST:
-    case kUncompletedFunction43:
+    case kIorScsiLayerRequest:
       // No SCSI emulation: refused, never left pending.
       complete(iop, IORS_NOT_SUPPORTED);
       return;
@@ -158,6 +161,9 @@ void Driver::read(Iop* iop, DriveRecord& drive) {
 
   const std::uint32_t count = ior.xfer_count;
   auto* buffer = static_cast<std::uint8_t*>(ior.buffer_ptr);
+  // Lone reads of sectors 0, 1 and 6 are the disk file system's probe for a FAT32 boot sector,
+  // its information sector and its backup boot sector: zeros say there is none, so the CD file
+  // system takes the drive, and the image is not read for them.
   if (count == 1 && (sector == 0 || sector == 1 || sector == 6)) {
     std::memset(buffer, 0, image::kDataSectorSize);
     complete(iop, IORS_SUCCESS);

@@ -17,6 +17,7 @@
 #include "platform/cdrom_devices.h"
 #include "platform/drive_letters.h"
 #include "platform/drive_mounts.h"
+#include "platform/driver_registry_names.h"
 #include "platform/nt_services.h"
 #include "platform/registry.h"
 #include "platform/system_root.h"
@@ -26,7 +27,6 @@ namespace grelm::ios {
 namespace {
 
 constexpr char kDriverName[8] = {'G', 'R', 'E', 'L', 'M', '9', '8', ' '};
-constexpr char kServiceParameters[] = "System\\CurrentControlSet\\Services\\GrelmNT\\Parameters";
 constexpr std::size_t kServerThreads = 4;
 
 std::filesystem::path iosubsys_folder() {
@@ -42,8 +42,9 @@ std::filesystem::path nt_driver_file() {
 // The letters "AssignedDL" lists, as the NT driver takes them at system start.
 std::vector<char> assigned_letters() {
   std::vector<char> letters;
-  const auto key = platform::RegistryKey::open(platform::Hive::LocalMachine, kServiceParameters);
-  const auto value = key ? key->query_string("AssignedDL") : std::nullopt;
+  const auto key =
+      platform::RegistryKey::open(platform::Hive::LocalMachine, platform::kNtDriverParametersKey);
+  const auto value = key ? key->query_string(platform::kAssignedLettersValue) : std::nullopt;
   if (!value) return letters;
   for (char c : *value) {
     const auto letter = platform::DriveLetter::from_char(c);
@@ -236,7 +237,7 @@ bool Host::start(std::string& error) {
   if (platform_ == platform::PlatformId::WindowsNt) {
     // On NT the drives are the letters of "AssignedDL", as many as it lists.
     nt_letters_ = assigned_letters();
-    supervisor_->vmm().override_dword("Software\\Tessal\\GrelmCD", "NumDLWanted",
+    supervisor_->vmm().override_dword(platform::kDriverSettingsKey, platform::kDrivesWantedValue,
                                       static_cast<std::uint32_t>(nt_letters_.size()));
   }
   add_physical_drives();

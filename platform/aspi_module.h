@@ -1,8 +1,7 @@
 // The ASPI module, loaded by name as LoadLibrary("WNASPI32.DLL") would: "libwnaspi32.so" from
 // the played machine's system folder (<system root>/WINDOWS/SYSTEM), else from the library
 // search path. A played Windows 9x has it there; a played NT has none unless put there by hand.
-#ifndef PLATFORM_ASPI_MODULE_H
-#define PLATFORM_ASPI_MODULE_H
+#pragma once
 
 #include <memory>
 
@@ -25,5 +24,3 @@ class AspiModule {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_ASPI_MODULE_H

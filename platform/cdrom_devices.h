@@ -1,6 +1,5 @@
 // This machine's physical CD-ROM drives and where their discs are mounted.
-#ifndef PLATFORM_CDROM_DEVICES_H
-#define PLATFORM_CDROM_DEVICES_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -19,5 +18,3 @@ bool same_device(const std::filesystem::path& a, const std::filesystem::path& b)
 std::optional<std::filesystem::path> mount_point_of(const std::filesystem::path& device);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_CDROM_DEVICES_H

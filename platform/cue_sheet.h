@@ -3,8 +3,7 @@
 // FILE ... BINARY, TRACK n MODE1/2048 | MODE1/2352 | AUDIO, INDEX 01, and the disc's and the
 // tracks' TITLE and PERFORMER; INDEX 00 and the other descriptive commands (REM, SONGWRITER,
 // CATALOG, ISRC, FLAGS) are skipped.
-#ifndef PLATFORM_CUE_SHEET_H
-#define PLATFORM_CUE_SHEET_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -46,5 +45,3 @@ struct CueError {
 std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_CUE_SHEET_H

@@ -1,8 +1,7 @@
 // The client side of a device control request: what CreateFile on "\\.\NAME", one
 // DeviceIoControl and CloseHandle are on this platform. Every call opens its own connection to
 // the device's socket, sends one request and reads the output buffer back.
-#ifndef PLATFORM_DEVICE_CHANNEL_H
-#define PLATFORM_DEVICE_CHANNEL_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -23,5 +22,3 @@ std::optional<DeviceAnswer> device_request(std::string_view device_name, std::ui
                                            std::span<std::uint8_t> output);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DEVICE_CHANNEL_H

@@ -2,8 +2,7 @@
 // <system root>/devices, a folder that only its owner may enter. Sockets are reached through
 // the opened folder, so a folder swapped after its check is never used, and a long system root
 // path does not run into the socket address limit.
-#ifndef PLATFORM_DEVICE_FOLDER_H
-#define PLATFORM_DEVICE_FOLDER_H
+#pragma once
 
 #include <sys/un.h>
 
@@ -32,5 +31,3 @@ UniqueFd open_device_folder(FolderUse use, std::error_code& error);
 sockaddr_un device_socket_address(const UniqueFd& folder, std::string_view socket_name);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DEVICE_FOLDER_H

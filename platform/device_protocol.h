@@ -9,8 +9,7 @@
 //             the output buffer's bytes after the request
 //
 // Either buffer holds at most kMaxDeviceBufferSize bytes; anything else is refused.
-#ifndef PLATFORM_DEVICE_PROTOCOL_H
-#define PLATFORM_DEVICE_PROTOCOL_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -63,5 +62,3 @@ std::optional<ResponseHeader> parse_response_header(std::span<const std::uint8_t
                                                     std::uint32_t requested_output_length);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DEVICE_PROTOCOL_H

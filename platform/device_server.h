@@ -6,8 +6,7 @@
 // requests side by side, so a client that sends slowly holds no thread; a request must arrive
 // whole within 2 s. stop() ends every serve() soon after, from any thread or a signal handler. The
 // handler must not throw and must be safe to call from all serving threads.
-#ifndef PLATFORM_DEVICE_SERVER_H
-#define PLATFORM_DEVICE_SERVER_H
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -64,5 +63,3 @@ class DeviceServer {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DEVICE_SERVER_H

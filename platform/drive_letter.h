@@ -1,7 +1,6 @@
 // A drive letter, 'A' to 'Z', as one small value: made only from valid letters, so a table
 // index or a root path built from it never goes astray.
-#ifndef PLATFORM_DRIVE_LETTER_H
-#define PLATFORM_DRIVE_LETTER_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +33,3 @@ class DriveLetter {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DRIVE_LETTER_H

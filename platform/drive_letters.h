@@ -13,8 +13,7 @@
 // A value of another form stands for a drive of a type the system cannot determine.
 // Letters without a value: C is the root file system "/"; each physical CD-ROM drive that no
 // value names takes, in device order, the lowest letter from D on that has no value.
-#ifndef PLATFORM_DRIVE_LETTERS_H
-#define PLATFORM_DRIVE_LETTERS_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -80,5 +79,3 @@ bool assign_drive_letter(DriveLetter letter, const DriveLetterEntry& entry);
 bool remove_drive_letter(DriveLetter letter);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DRIVE_LETTERS_H

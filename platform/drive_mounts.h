@@ -1,8 +1,7 @@
 // Where the I/O supervisor host shows the CD file system of a CD-ROM letter that has no mount of
 // its own (an emulated drive, or a physical drive whose disc the system did not mount), kept in
 // HKEY_LOCAL_MACHINE "System\GrelmCD\DriveMounts", one REG_SZ per letter, while the host runs.
-#ifndef PLATFORM_DRIVE_MOUNTS_H
-#define PLATFORM_DRIVE_MOUNTS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -16,5 +15,3 @@ bool unpublish_drive_mount(DriveLetter letter);
 std::optional<std::filesystem::path> published_drive_mount(DriveLetter letter);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DRIVE_MOUNTS_H

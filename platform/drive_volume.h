@@ -1,8 +1,7 @@
 // The volume of a CD-ROM letter opened as a file ("\\.\E:"): the 2,048-byte user data of its
 // data track, sector after sector, from a physical disc's block device or an emulated disc's
 // files.
-#ifndef PLATFORM_DRIVE_VOLUME_H
-#define PLATFORM_DRIVE_VOLUME_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -23,5 +22,3 @@ class DriveVolume {
 std::unique_ptr<DriveVolume> open_drive_volume(DriveLetter letter);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_DRIVE_VOLUME_H

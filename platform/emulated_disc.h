@@ -1,8 +1,7 @@
 // An emulated CD-ROM drive holding a CUE/BIN disc: the tracks of the sheet laid one after
 // another from LBA 0 in file order, answering the SCSI commands a CD-ROM drive answers (INQUIRY,
 // READ TOC format 0, READ CD) and reads of its data track's 2,048-byte sectors.
-#ifndef PLATFORM_EMULATED_DISC_H
-#define PLATFORM_EMULATED_DISC_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -71,5 +70,3 @@ class EmulatedDisc : public ScsiDevice, public DriveVolume {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_EMULATED_DISC_H

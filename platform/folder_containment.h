@@ -1,7 +1,6 @@
 // Whether a path lies inside a folder, with drive paths ("C:\", "E:\dir") taken as the folders
 // they stand for and both sides made canonical first.
-#ifndef PLATFORM_FOLDER_CONTAINMENT_H
-#define PLATFORM_FOLDER_CONTAINMENT_H
+#pragma once
 
 #include <string>
 
@@ -11,5 +10,3 @@ namespace grelm::platform {
 bool lies_inside_folder(const std::string& folder, const std::string& path);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_FOLDER_CONTAINMENT_H

@@ -9,8 +9,7 @@
 // nothing in it. Since every hive this system writes ends with a line end, a file that ends
 // inside a line was cut off and counts as damaged too. set_aside keeps a damaged file as
 // "<hive file>.bad" so that the next change starts a fresh hive.
-#ifndef PLATFORM_HIVE_FILE_H
-#define PLATFORM_HIVE_FILE_H
+#pragma once
 
 #include <cstddef>
 #include <filesystem>
@@ -67,5 +66,3 @@ class HiveFile {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_HIVE_FILE_H

@@ -1,7 +1,6 @@
 // The hive files of the current system root, for changes that need more than one key handle:
 // several values or keys in one locked update, or a whole tree read at once.
-#ifndef PLATFORM_HIVE_LOCATION_H
-#define PLATFORM_HIVE_LOCATION_H
+#pragma once
 
 #include <optional>
 
@@ -17,5 +16,3 @@ std::optional<HiveFile> current_hive_file(Hive hive);
 std::optional<HiveFile> writable_hive_file(Hive hive);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_HIVE_LOCATION_H

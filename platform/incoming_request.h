@@ -1,8 +1,7 @@
 // One device request on its way in: its bytes are taken as they arrive, so that a server thread
 // can receive many requests at once and a client that sends slowly holds nobody up. The request
 // must arrive whole by its deadline, or its connection is dropped.
-#ifndef PLATFORM_INCOMING_REQUEST_H
-#define PLATFORM_INCOMING_REQUEST_H
+#pragma once
 
 #include <chrono>
 #include <cstdint>
@@ -51,5 +50,3 @@ class IncomingRequest {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_INCOMING_REQUEST_H

@@ -1,8 +1,7 @@
 // The I/O supervisor host (grelm-ios) of the current system root as the suite's programs see
 // it: whether it runs, and starting it on first need. The one place that answers "is the host
 // running?"; the library never starts it.
-#ifndef PLATFORM_IO_SUPERVISOR_HOST_H
-#define PLATFORM_IO_SUPERVISOR_HOST_H
+#pragma once
 
 #include <sys/types.h>
 
@@ -45,5 +44,3 @@ bool host_unit_serves_system_root();
 std::string io_supervisor_start_command();
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_IO_SUPERVISOR_HOST_H

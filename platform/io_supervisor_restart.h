@@ -1,7 +1,6 @@
 // Restarting the played computer: on this machine that means restarting the I/O supervisor
 // host, which reads the number of virtual drives wanted only when it starts.
-#ifndef PLATFORM_IO_SUPERVISOR_RESTART_H
-#define PLATFORM_IO_SUPERVISOR_RESTART_H
+#pragma once
 
 namespace grelm::platform {
 
@@ -11,5 +10,3 @@ namespace grelm::platform {
 bool restart_io_supervisor();
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_IO_SUPERVISOR_RESTART_H

@@ -1,7 +1,6 @@
 // The kernel's table of mounts as this process sees it, and the questions the drive host and its
 // clients ask of it: what is mounted on a folder, and whether a file lies on a virtual drive.
-#ifndef PLATFORM_MOUNT_TABLE_H
-#define PLATFORM_MOUNT_TABLE_H
+#pragma once
 
 #include <filesystem>
 #include <string>
@@ -29,5 +28,3 @@ std::vector<std::string> mounts_on(const std::filesystem::path& folder);
 bool lies_on_virtual_drive(const std::filesystem::path& path);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_MOUNT_TABLE_H

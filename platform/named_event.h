@@ -2,8 +2,7 @@
 // first process to create a name holds the event for its life, and a later creation of that
 // name, while the holder lives, finds that it already existed. An event is a lock file in
 // <system root>/events held with flock, so it ends with its holder, even one that crashed.
-#ifndef PLATFORM_NAMED_EVENT_H
-#define PLATFORM_NAMED_EVENT_H
+#pragma once
 
 #include <string_view>
 
@@ -30,5 +29,3 @@ class NamedEvent {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_NAMED_EVENT_H

@@ -1,7 +1,6 @@
 // Named mutexes as CreateMutex gives them: recursive, shared by every process that opens the
 // same name, waited for with a time limit. A holder that dies gives the mutex up.
-#ifndef PLATFORM_NAMED_MUTEX_H
-#define PLATFORM_NAMED_MUTEX_H
+#pragma once
 
 #include <pthread.h>
 
@@ -39,5 +38,3 @@ class NamedMutex {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_NAMED_MUTEX_H

@@ -1,8 +1,7 @@
 // Machine-wide named objects (named mutexes, shared sections) as Windows keeps them: visible to
 // every process of this user that plays the same system root, alive while some live process
 // has them open, and gone with the last one.
-#ifndef PLATFORM_NAMED_OBJECTS_H
-#define PLATFORM_NAMED_OBJECTS_H
+#pragma once
 
 #include <cstddef>
 #include <functional>
@@ -52,5 +51,3 @@ class SharedObject {
 std::string shared_object_name(std::string_view name);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_NAMED_OBJECTS_H

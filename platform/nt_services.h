@@ -2,8 +2,7 @@
 // per service under HKEY_LOCAL_MACHINE "System\CurrentControlSet\Services", holding the values
 // Type, Start, ErrorControl (REG_DWORD), ImagePath (REG_EXPAND_SZ), Group and DisplayName
 // (REG_SZ). A service exists while its key has a Type.
-#ifndef PLATFORM_NT_SERVICES_H
-#define PLATFORM_NT_SERVICES_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -33,5 +32,3 @@ bool create_service(const ServiceConfig& config);
 bool delete_service(std::string_view name);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_NT_SERVICES_H

@@ -1,6 +1,5 @@
 // Whose program is at the other end of a local socket.
-#ifndef PLATFORM_PEER_USER_H
-#define PLATFORM_PEER_USER_H
+#pragma once
 
 namespace grelm::platform {
 
@@ -8,5 +7,3 @@ namespace grelm::platform {
 bool peer_is_same_user(int socket_fd);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_PEER_USER_H

@@ -1,8 +1,7 @@
 // Which Windows the played machine is: Windows 9x unless a setting says Windows NT.
 //   GRELM_PLATFORM  "nt" or "9x" (either case) decides when set to one of them;
 //   otherwise HKEY_LOCAL_MACHINE "System\GrelmCD" "PlatformId" (REG_DWORD) 2 means NT.
-#ifndef PLATFORM_PLATFORM_IDENTITY_H
-#define PLATFORM_PLATFORM_IDENTITY_H
+#pragma once
 
 #include <cstdint>
 #include <optional>
@@ -19,5 +18,3 @@ PlatformId detect_platform_id();
 std::optional<PlatformId> platform_id_from_environment();
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_PLATFORM_IDENTITY_H

@@ -1,7 +1,6 @@
 // Starting another program from an argument vector, never through a shell, so no argument can
 // change what runs.
-#ifndef PLATFORM_PROCESS_LAUNCH_H
-#define PLATFORM_PROCESS_LAUNCH_H
+#pragma once
 
 #include <filesystem>
 #include <string>
@@ -21,5 +20,3 @@ bool start_detached(const std::string& program, const std::vector<std::string>& 
                     const std::filesystem::path& output = {});
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_PROCESS_LAUNCH_H

@@ -1,8 +1,7 @@
 // The program folder: the folder of the running process's executable file. In a build tree the
 // suite's other files lie beside the programs; in an installed tree they do not (see
 // system_files.h).
-#ifndef PLATFORM_PROGRAM_FOLDER_H
-#define PLATFORM_PROGRAM_FOLDER_H
+#pragma once
 
 #include <filesystem>
 
@@ -16,5 +15,3 @@ std::filesystem::path program_folder();
 bool runs_installed();
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_PROGRAM_FOLDER_H

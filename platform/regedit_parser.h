@@ -12,8 +12,7 @@
 //   "Name"=-                 delete the value
 //   ; comment
 // Inside quotes, \\ and \" stand for a backslash and a quote.
-#ifndef PLATFORM_REGEDIT_PARSER_H
-#define PLATFORM_REGEDIT_PARSER_H
+#pragma once
 
 #include <cstddef>
 #include <optional>
@@ -53,5 +52,3 @@ RegeditParseResult parse_regedit(std::string_view text);
 void apply_regedit_operation(RegistryNode& hive_root, const RegeditOperation& operation);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_REGEDIT_PARSER_H

@@ -6,8 +6,7 @@
 // Layout: "REGEDIT4", a blank line, then one section per key (the root key only when it has
 // values), subkeys in case-insensitive order, each section followed by a blank line. Lines end
 // in LF; hex data is wrapped with a trailing backslash to keep lines within 80 characters.
-#ifndef PLATFORM_REGEDIT_WRITER_H
-#define PLATFORM_REGEDIT_WRITER_H
+#pragma once
 
 #include <string>
 
@@ -19,5 +18,3 @@ namespace grelm::platform {
 std::string write_regedit(const RegistryNode& hive_root);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_REGEDIT_WRITER_H

@@ -8,8 +8,7 @@
 // ("Software\Tessal\GrelmCD"); "" is the hive's root key. Key and value names compare
 // case-insensitively (ASCII) and keep the case they were created with; the value name "" is
 // the key's default value.
-#ifndef PLATFORM_REGISTRY_H
-#define PLATFORM_REGISTRY_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -62,5 +61,3 @@ class RegistryKey {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_REGISTRY_H

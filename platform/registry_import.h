@@ -2,8 +2,7 @@
 // checked whole before anything is written: a syntax error or a key under a hive other than
 // HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER imports nothing. Each hive then takes all of its
 // changes in one locked update.
-#ifndef PLATFORM_REGISTRY_IMPORT_H
-#define PLATFORM_REGISTRY_IMPORT_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -19,5 +18,3 @@ inline constexpr std::uintmax_t kMaxRegistryFileSize = 16u << 20;
 std::optional<RegeditError> import_registry_file(const std::filesystem::path& file);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_REGISTRY_IMPORT_H

@@ -3,8 +3,7 @@
 // Key and value names compare case-insensitively (ASCII only) and keep the case they were
 // created with. Subkeys are kept sorted so that a written hive does not depend on the order in
 // which keys were created; values keep their creation order.
-#ifndef PLATFORM_REGISTRY_TREE_H
-#define PLATFORM_REGISTRY_TREE_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -82,5 +81,3 @@ class RegistryNode {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_REGISTRY_TREE_H

@@ -1,8 +1,7 @@
 // Opening a file that must hold data (an image, a CUE sheet, a BIN file) for reading: without
 // waiting on it, and only when it is a regular file, so that a FIFO, a device or a folder in its
 // place is refused at once instead of holding the reader until someone writes to it.
-#ifndef PLATFORM_REGULAR_FILE_H
-#define PLATFORM_REGULAR_FILE_H
+#pragma once
 
 #include <cerrno>
 #include <string>
@@ -19,5 +18,3 @@ int open_regular_file(const char* path);
 std::string open_error_text(int error);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_REGULAR_FILE_H

@@ -2,8 +2,7 @@
 // them: host adapter 0 holds the discs attached from CUE/BIN, adapters 1, 2, ... are the Linux
 // SCSI hosts that have a CD-ROM device, in the order of their host numbers; target and LUN are
 // the ones sysfs tells. The I/O supervisor host names its physical drives by the same addresses.
-#ifndef PLATFORM_SCSI_CDROMS_H
-#define PLATFORM_SCSI_CDROMS_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -37,5 +36,3 @@ std::optional<ScsiCdrom> scsi_cdrom_of(const std::filesystem::path& node,
                                        ScsiKernel& kernel = running_kernel());
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SCSI_CDROMS_H

@@ -1,8 +1,7 @@
 // The SCSI/MMC command facts that the CD-ROM drives of the played machine, real and emulated,
 // share: operation codes, the READ CD user-data selection, status and sense keys, and whether a
 // command's data came whole.
-#ifndef PLATFORM_SCSI_COMMANDS_H
-#define PLATFORM_SCSI_COMMANDS_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -42,5 +41,3 @@ bool transfer_complete(std::span<const std::uint8_t> cdb, std::span<const std::u
                        std::size_t transferred);
 
 }  // namespace grelm::platform::scsi
-
-#endif  // PLATFORM_SCSI_COMMANDS_H

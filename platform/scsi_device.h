@@ -2,8 +2,7 @@
 // IOCTL_SCSI_GET_ADDRESS on "\\.\E:" give it: one command with its data, and the drive's SCSI
 // address. Physical drives (cdrom:/dev/srN) answer through SG_IO, emulated ones (emulated:CUE)
 // from their files; callers never see which.
-#ifndef PLATFORM_SCSI_DEVICE_H
-#define PLATFORM_SCSI_DEVICE_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -72,5 +71,3 @@ class ScsiDevice {
 std::unique_ptr<ScsiDevice> open_scsi_device(DriveLetter letter, bool writable);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SCSI_DEVICE_H

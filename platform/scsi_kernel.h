@@ -1,8 +1,7 @@
 // The Linux kernel's side of SCSI devices: what sysfs lists (address, peripheral type, block
 // device) and, on an opened device node, SG_IO, the SCSI address query and plain reads. The
 // running kernel answers in use; tests play the kernel with their own.
-#ifndef PLATFORM_SCSI_KERNEL_H
-#define PLATFORM_SCSI_KERNEL_H
+#pragma once
 
 #include <scsi/sg.h>
 #include <sys/types.h>
@@ -50,5 +49,3 @@ class ScsiKernel {
 ScsiKernel& running_kernel();
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SCSI_KERNEL_H

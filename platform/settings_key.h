@@ -1,7 +1,6 @@
 // The key of the played machine's own settings in HKEY_LOCAL_MACHINE, "System\GrelmCD": the
 // platform identity, the shell switch and the drive-letter table live under it.
-#ifndef PLATFORM_SETTINGS_KEY_H
-#define PLATFORM_SETTINGS_KEY_H
+#pragma once
 
 #include <string_view>
 
@@ -10,5 +9,3 @@ namespace grelm::platform {
 inline constexpr std::string_view kMachineSettingsKey = "System\\GrelmCD";
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SETTINGS_KEY_H

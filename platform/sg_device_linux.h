@@ -1,7 +1,6 @@
 // A physical CD-ROM drive's block device (/dev/srN) as pass-through device and as volume: SCSI
 // commands through SG_IO with their sense data, time-out and transfer length checked.
-#ifndef PLATFORM_SG_DEVICE_LINUX_H
-#define PLATFORM_SG_DEVICE_LINUX_H
+#pragma once
 
 #include <filesystem>
 #include <memory>
@@ -30,5 +29,3 @@ class SgDevice : public ScsiDevice, public DriveVolume {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SG_DEVICE_LINUX_H

@@ -1,8 +1,7 @@
 // Named shared memory sections as CreateFileMapping gives them: every process that opens the
 // name maps the same bytes, and the section lives only while some live process has it open, so
 // whatever a process that died left in it goes away with the last user.
-#ifndef PLATFORM_SHARED_SECTION_H
-#define PLATFORM_SHARED_SECTION_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +38,3 @@ class SharedSection {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SHARED_SECTION_H

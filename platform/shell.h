@@ -6,8 +6,7 @@
 // off nothing is started; each program that would have been is noted as one line appended to
 // the file that GRELM_SHELL_LOG names (when set): the program's name and each argument, joined
 // by tabs, with a backslash, tab or newline inside one written as \\, \t or \n.
-#ifndef PLATFORM_SHELL_H
-#define PLATFORM_SHELL_H
+#pragma once
 
 #include <filesystem>
 #include <string_view>
@@ -29,5 +28,3 @@ bool shell_open_address(std::string_view address);
 bool shell_import_registry_file(const std::filesystem::path& registry_file);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SHELL_H

@@ -1,7 +1,6 @@
 // Whole-buffer transfers on a stream socket that a stop descriptor can interrupt and a silent
 // peer cannot hold forever.
-#ifndef PLATFORM_SOCKET_IO_H
-#define PLATFORM_SOCKET_IO_H
+#pragma once
 
 #include <chrono>
 #include <cstdint>
@@ -23,5 +22,3 @@ bool receive_all(int socket_fd, std::span<std::uint8_t> buffer, const TransferLi
 bool send_all(int socket_fd, std::span<const std::uint8_t> bytes, const TransferLimits& limits);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SOCKET_IO_H

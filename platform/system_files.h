@@ -1,8 +1,7 @@
 // Files that ship beside the suite's programs and are put in place in a system root: the
 // drivers, and the played Windows 9x's own ASPI module, which belongs to that system (it is
 // placed when a 9x system root is made and at every driver installation, and never removed).
-#ifndef PLATFORM_SYSTEM_FILES_H
-#define PLATFORM_SYSTEM_FILES_H
+#pragma once
 
 #include <filesystem>
 #include <string_view>
@@ -30,5 +29,3 @@ std::error_code replace_file(const std::filesystem::path& source,
 std::error_code place_win9x_system_files(const std::filesystem::path& root);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SYSTEM_FILES_H

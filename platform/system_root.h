@@ -1,7 +1,6 @@
 // The system root: the folder on this Linux machine that plays the Windows machine's disk,
 // with the WINDOWS folder and the registry's hives inside.
-#ifndef PLATFORM_SYSTEM_ROOT_H
-#define PLATFORM_SYSTEM_ROOT_H
+#pragma once
 
 #include <filesystem>
 #include <system_error>
@@ -21,5 +20,3 @@ std::filesystem::path system_root();
 std::error_code ensure_system_root(const std::filesystem::path& root);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_SYSTEM_ROOT_H

@@ -1,6 +1,5 @@
 // A file descriptor owned by one object: closed when the object ends, movable, not copyable.
-#ifndef PLATFORM_UNIQUE_FD_H
-#define PLATFORM_UNIQUE_FD_H
+#pragma once
 
 #include <unistd.h>
 
@@ -39,5 +38,3 @@ class UniqueFd {
 };
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_UNIQUE_FD_H

@@ -1,7 +1,6 @@
 // The name of the person who runs the program: the full name of the password database's entry
 // for the user, or the login name when that is empty.
-#ifndef PLATFORM_USER_NAME_H
-#define PLATFORM_USER_NAME_H
+#pragma once
 
 #include <string>
 
@@ -11,5 +10,3 @@ namespace grelm::platform {
 std::string user_full_name();
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_USER_NAME_H

@@ -1,8 +1,7 @@
 // The host's side of the drive-letter table: while it runs, its virtual drives hold letters
 // (class CD-ROM, root folder = the drive's mount point) and it notes which image each holds, in
 // HKEY_LOCAL_MACHINE "System\GrelmCD\InsertedImages", one REG_SZ per letter.
-#ifndef PLATFORM_VIRTUAL_DRIVE_LETTERS_H
-#define PLATFORM_VIRTUAL_DRIVE_LETTERS_H
+#pragma once
 
 #include <cstddef>
 #include <filesystem>
@@ -29,5 +28,3 @@ bool note_inserted_image(DriveLetter letter, const std::filesystem::path& image)
 std::optional<std::filesystem::path> inserted_image(DriveLetter letter);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_VIRTUAL_DRIVE_LETTERS_H

@@ -1,7 +1,6 @@
 // The volume label of a CD-ROM letter, as GetVolumeInformation answers it: the volume
 // identifier of the ISO 9660 primary volume descriptor on the disc, without its padding blanks.
-#ifndef PLATFORM_VOLUME_LABEL_H
-#define PLATFORM_VOLUME_LABEL_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -14,5 +13,3 @@ namespace grelm::platform {
 std::optional<std::string> volume_label(DriveLetter letter);
 
 }  // namespace grelm::platform
-
-#endif  // PLATFORM_VOLUME_LABEL_H

@@ -4,19 +4,19 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config
   desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info man-db systemd librsvg2-bin
   liblzo2-dev libxxhash-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev
   clang libclang-rt-14-dev
   lzop
   libfuse3-dev fuse3
   genisoimage xorriso libarchive-tools time bc
   qt6-base-dev libasound2-dev xvfb xauth xdotool x11-apps
-  openbox qt6ct pulseaudio libasound2-plugins
+  openbox qt6ct libasound2-plugins
   libmp3lame-dev sox mpg123 libcdio-utils lame
   libtag1-dev python3-mutagen
-  # benchmark peers and the player benchmark's sound server
+  # benchmark peers, and the sound server of the player benchmark and the screenshots
   squashfs-tools squashfuse zstd pulseaudio
 )
 

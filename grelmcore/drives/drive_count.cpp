@@ -7,16 +7,12 @@
 #include "grelmcore/drives/drive_class.h"
 #include "grelmcore/drives/library_platform.h"
 #include "grelmcore/grelmcore.h"
+#include "platform/driver_registry_names.h"
 #include "platform/registry.h"
 
 namespace grelm::drives {
 namespace {
 
-constexpr std::string_view kWin9xSettingsKey = "Software\\Tessal\\GrelmCD";
-constexpr std::string_view kDrivesWantedValue = "NumDLWanted";
-constexpr std::string_view kNtParametersKey =
-    "System\\CurrentControlSet\\Services\\GrelmNT\\Parameters";
-constexpr std::string_view kAssignedLettersValue = "AssignedDL";
 constexpr std::int32_t kMostDrives = 23;
 constexpr char kFirstUsableLetter = 'C';
 constexpr char kLastLetter = 'Z';
@@ -46,12 +42,14 @@ std::string eligible_letters(std::int32_t count) {
 
 bool store_drive_count(std::int32_t count) {
   if (library_platform() == platform::PlatformId::WindowsNt) {
-    const std::optional<platform::RegistryKey> key = open_or_create_machine_key(kNtParametersKey);
+    const std::optional<platform::RegistryKey> key =
+        open_or_create_machine_key(platform::kNtDriverParametersKey);
     // The letters alone, without a terminating zero.
-    return key && key->set_string(kAssignedLettersValue, eligible_letters(count));
+    return key && key->set_string(platform::kAssignedLettersValue, eligible_letters(count));
   }
-  const std::optional<platform::RegistryKey> key = open_or_create_machine_key(kWin9xSettingsKey);
-  return key && key->set_dword(kDrivesWantedValue, static_cast<std::uint32_t>(count));
+  const std::optional<platform::RegistryKey> key =
+      open_or_create_machine_key(platform::kDriverSettingsKey);
+  return key && key->set_dword(platform::kDrivesWantedValue, static_cast<std::uint32_t>(count));
 }
 
 }  // namespace

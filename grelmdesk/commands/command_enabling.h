@@ -1,7 +1,6 @@
 // When each command of the main window is enabled, decided in one place from a snapshot of the
 // window's state, and applied alike to menus, context menus, letter menus and the toolbar.
-#ifndef GRELMDESK_COMMANDS_COMMAND_ENABLING_H
-#define GRELMDESK_COMMANDS_COMMAND_ENABLING_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -21,5 +20,3 @@ struct CommandContext {
 bool command_enabled(int command, const CommandContext& context);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_COMMAND_ENABLING_H

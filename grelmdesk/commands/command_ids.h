@@ -1,6 +1,5 @@
 // The main window's command numbers; the drive commands are numbered by letter.
-#ifndef GRELMDESK_COMMANDS_COMMAND_IDS_H
-#define GRELMDESK_COMMANDS_COMMAND_IDS_H
+#pragma once
 
 #include <optional>
 
@@ -40,5 +39,3 @@ std::optional<char> insert_letter(int command);
 std::optional<char> eject_letter(int command);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_COMMAND_IDS_H

@@ -1,7 +1,6 @@
 // Each command's menu text, its status-bar prompt and its tooltip (stored as one text with a
 // line break between prompt and tooltip), and its accelerator.
-#ifndef GRELMDESK_COMMANDS_COMMAND_TEXTS_H
-#define GRELMDESK_COMMANDS_COMMAND_TEXTS_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -27,5 +26,3 @@ std::string prompt_of(const std::string& prompt_and_tooltip);
 std::string tooltip_of(const std::string& prompt_and_tooltip);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_COMMAND_TEXTS_H

@@ -1,7 +1,6 @@
 // The commands on categories, images and drives, carried out on the library, the two views,
 // the drives and the user's answers.
-#ifndef GRELMDESK_COMMANDS_IMAGE_COMMANDS_H
-#define GRELMDESK_COMMANDS_IMAGE_COMMANDS_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -50,5 +49,3 @@ class ImageCommands {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_IMAGE_COMMANDS_H

@@ -1,7 +1,6 @@
 // The checks before an image goes into a drive or the player: the file must open, be an image,
 // and, when it is protected, be unlocked with its password.
-#ifndef GRELMDESK_COMMANDS_IMAGE_UNLOCK_H
-#define GRELMDESK_COMMANDS_IMAGE_UNLOCK_H
+#pragma once
 
 #include <string>
 
@@ -18,5 +17,3 @@ bool ask_password_until_accepted(const std::string& path, Prompts& prompts);
 bool unlock_image(const std::string& path, Prompts& prompts);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_IMAGE_UNLOCK_H

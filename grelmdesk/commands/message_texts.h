@@ -1,6 +1,5 @@
 // The texts of the commands' message boxes; %s stands for a file path.
-#ifndef GRELMDESK_COMMANDS_MESSAGE_TEXTS_H
-#define GRELMDESK_COMMANDS_MESSAGE_TEXTS_H
+#pragma once
 
 #include <string>
 #include <string_view>
@@ -39,5 +38,3 @@ inline std::string with_path(std::string_view text, std::string_view path) {
 }
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_MESSAGE_TEXTS_H

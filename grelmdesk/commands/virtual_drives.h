@@ -1,6 +1,5 @@
 // The drive functions the commands rely on, behind one interface so tests can play the drives.
-#ifndef GRELMDESK_COMMANDS_VIRTUAL_DRIVES_H
-#define GRELMDESK_COMMANDS_VIRTUAL_DRIVES_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -39,5 +38,3 @@ class CoreVirtualDrives final : public VirtualDrives {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_COMMANDS_VIRTUAL_DRIVES_H

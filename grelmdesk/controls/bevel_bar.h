@@ -1,7 +1,6 @@
 // The bevel-bar painter shared by the progress bar and the LED display: a bar filled with its
 // base colour lifted by 153, edged with lighter and darker tones of it and the 3-D shadows.
-#ifndef GRELMDESK_CONTROLS_BEVEL_BAR_H
-#define GRELMDESK_CONTROLS_BEVEL_BAR_H
+#pragma once
 
 #include <QColor>
 #include <QRect>
@@ -29,5 +28,3 @@ struct BevelColours {
 void paint_bevel_bar(QPainter& painter, const QRect& area, const QColor& base);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_BEVEL_BAR_H

@@ -1,8 +1,7 @@
 // CHyperLink: an underlined address that opens in the user's browser when followed; blue until
 // followed, purple afterwards, teal while it holds the keyboard focus (light forms of these on
 // dark themes). Tab reaches it; Space or Enter follows it.
-#ifndef GRELMDESK_CONTROLS_HYPERLINK_H
-#define GRELMDESK_CONTROLS_HYPERLINK_H
+#pragma once
 
 #include <QLabel>
 
@@ -34,5 +33,3 @@ class CHyperLink final : public QLabel {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_HYPERLINK_H

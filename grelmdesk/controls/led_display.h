@@ -1,7 +1,6 @@
 // CLedDisplay: a seven-segment text display with unlit segments drawn dim and an optional
 // position bar along its bottom edge.
-#ifndef GRELMDESK_CONTROLS_LED_DISPLAY_H
-#define GRELMDESK_CONTROLS_LED_DISPLAY_H
+#pragma once
 
 #include <QColor>
 #include <QLabel>
@@ -50,5 +49,3 @@ class CLedDisplay final : public QLabel {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_LED_DISPLAY_H

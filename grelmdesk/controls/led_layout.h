@@ -1,6 +1,5 @@
 // Where the LED display draws: segment metrics from the height, and each character's place.
-#ifndef GRELMDESK_CONTROLS_LED_LAYOUT_H
-#define GRELMDESK_CONTROLS_LED_LAYOUT_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -36,5 +35,3 @@ std::uint8_t led_segments(char character);
 std::vector<LedCell> led_layout(const std::string& text, int cells, const LedMetrics& metrics);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_LED_LAYOUT_H

@@ -1,7 +1,6 @@
 // CShadeButton: a push button or check box that draws its own shaded face, with two icons and
 // a check state of its own.
-#ifndef GRELMDESK_CONTROLS_SHADE_BUTTON_H
-#define GRELMDESK_CONTROLS_SHADE_BUTTON_H
+#pragma once
 
 #include <QIcon>
 #include <QImage>
@@ -52,5 +51,3 @@ class CShadeButton final : public QPushButton {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_SHADE_BUTTON_H

@@ -1,8 +1,7 @@
 // The faces of CShadeButton: 8-bit palette images whose 256 entries run from the button-shadow
 // colour to the button face (0-127) and on to the button highlight (128-255); the soft bump
 // picks an entry per pixel from a cubic slope plus a little noise.
-#ifndef GRELMDESK_CONTROLS_SHADE_FACE_H
-#define GRELMDESK_CONTROLS_SHADE_FACE_H
+#pragma once
 
 #include <QColor>
 #include <QImage>
@@ -25,5 +24,3 @@ QImage soft_bump_face(int width, int height, int granularity, const QVector<QRgb
 QVector<QRgb> blended_palette(const QVector<QRgb>& palette, const QColor& target, int percent);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_SHADE_FACE_H

@@ -1,7 +1,6 @@
 // CTextProgressCtrl: a progress bar drawn as bevel bars with its percentage (or a text of its
 // own) centred on it, in one colour over the filled part and another over the rest.
-#ifndef GRELMDESK_CONTROLS_TEXT_PROGRESS_H
-#define GRELMDESK_CONTROLS_TEXT_PROGRESS_H
+#pragma once
 
 #include <QColor>
 #include <QProgressBar>
@@ -47,5 +46,3 @@ class CTextProgressCtrl final : public QProgressBar {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_CONTROLS_TEXT_PROGRESS_H

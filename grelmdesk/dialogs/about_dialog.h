@@ -1,7 +1,6 @@
 // The About box: name and build, contact points, System info, Web site and FAQs, and the
 // rippling picture.
-#ifndef GRELMDESK_DIALOGS_ABOUT_DIALOG_H
-#define GRELMDESK_DIALOGS_ABOUT_DIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QImage>
@@ -51,5 +50,3 @@ class CAboutDlg final : public QDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_ABOUT_DIALOG_H

@@ -1,6 +1,5 @@
 // The "Enter name" dialog of New category: one field, taken as typed.
-#ifndef GRELMDESK_DIALOGS_NAME_DIALOG_H
-#define GRELMDESK_DIALOGS_NAME_DIALOG_H
+#pragma once
 
 #include <QDialog>
 
@@ -20,5 +19,3 @@ class CNameDlg final : public QDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_NAME_DIALOG_H

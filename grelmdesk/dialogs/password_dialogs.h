@@ -1,7 +1,6 @@
 // CNewPasswordDlg asks for a new image password twice; CPasswordDlg asks for the password of a
 // protected image. Neither checks a password against an image.
-#ifndef GRELMDESK_DIALOGS_PASSWORD_DIALOGS_H
-#define GRELMDESK_DIALOGS_PASSWORD_DIALOGS_H
+#pragma once
 
 #include <QDialog>
 #include <string>
@@ -66,5 +65,3 @@ class CPasswordDlg final : public QDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_PASSWORD_DIALOGS_H

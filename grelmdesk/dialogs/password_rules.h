@@ -1,6 +1,5 @@
 // The enabling and acceptance rules of the two password dialogs, without windows.
-#ifndef GRELMDESK_DIALOGS_PASSWORD_RULES_H
-#define GRELMDESK_DIALOGS_PASSWORD_RULES_H
+#pragma once
 
 #include <string>
 
@@ -24,5 +23,3 @@ struct PasswordPromptRules {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_PASSWORD_RULES_H

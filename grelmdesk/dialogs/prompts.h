@@ -1,7 +1,6 @@
 // Every question the program asks the user, behind one interface: the windows answer it with
 // message boxes and dialogs, tests with scripted answers.
-#ifndef GRELMDESK_DIALOGS_PROMPTS_H
-#define GRELMDESK_DIALOGS_PROMPTS_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -34,5 +33,3 @@ class Prompts {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_PROMPTS_H

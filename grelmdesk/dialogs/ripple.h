@@ -1,7 +1,6 @@
 // The About picture's water ripple: two height fields over the picture's cells, stepped every
 // 30 ms, and the picture rendered displaced and shaded by the current field.
-#ifndef GRELMDESK_DIALOGS_RIPPLE_H
-#define GRELMDESK_DIALOGS_RIPPLE_H
+#pragma once
 
 #include <QImage>
 #include <cstdint>
@@ -38,5 +37,3 @@ class Ripple {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_RIPPLE_H

@@ -1,6 +1,5 @@
 // The Settings dialog: how many virtual drives are wanted and the default folder.
-#ifndef GRELMDESK_DIALOGS_SETTINGS_DIALOG_H
-#define GRELMDESK_DIALOGS_SETTINGS_DIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <string>
@@ -52,5 +51,3 @@ class CSettingsDlg final : public QDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_SETTINGS_DIALOG_H

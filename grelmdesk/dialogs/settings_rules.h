@@ -1,7 +1,6 @@
 // The Settings dialog's state and rules, without windows: the up-down steps, the validation of
 // the number on OK, and what OK does with the drive count and the default folder.
-#ifndef GRELMDESK_DIALOGS_SETTINGS_RULES_H
-#define GRELMDESK_DIALOGS_SETTINGS_RULES_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -44,5 +43,3 @@ class SettingsRules {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_SETTINGS_RULES_H

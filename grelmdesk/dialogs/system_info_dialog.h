@@ -1,7 +1,6 @@
 // The system information view that stands in for "msinfo32.exe": the machine, the system and
 // the played machine's drives, in one read-only page.
-#ifndef GRELMDESK_DIALOGS_SYSTEM_INFO_DIALOG_H
-#define GRELMDESK_DIALOGS_SYSTEM_INFO_DIALOG_H
+#pragma once
 
 #include <QDialog>
 #include <QString>
@@ -19,5 +18,3 @@ class CSystemInfoDlg final : public QDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_SYSTEM_INFO_DIALOG_H

@@ -1,7 +1,6 @@
 // The prompts as the user sees them: message boxes titled "Grelm CD 2002" and the program's
 // dialogs, owned by one window.
-#ifndef GRELMDESK_DIALOGS_WINDOW_PROMPTS_H
-#define GRELMDESK_DIALOGS_WINDOW_PROMPTS_H
+#pragma once
 
 #include <QPointer>
 #include <QWidget>
@@ -25,5 +24,3 @@ class WindowPrompts final : public Prompts {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_DIALOGS_WINDOW_PROMPTS_H

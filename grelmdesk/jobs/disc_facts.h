@@ -1,8 +1,7 @@
 // What the job dialogs show about drives, discs and target folders: the physical CD-ROM letters,
 // a disc's format and size texts and volume label, the free space of a folder's file system,
 // the default paths and maker, and the words for why a job failed.
-#ifndef GRELMDESK_JOBS_DISC_FACTS_H
-#define GRELMDESK_JOBS_DISC_FACTS_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -44,5 +43,3 @@ std::string default_maker();
 std::string failure_reason(const std::string& output, bool is_folder, char letter);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_DISC_FACTS_H

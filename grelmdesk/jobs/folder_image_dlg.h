@@ -1,7 +1,6 @@
 // CFolderImageDlg: "Make disc image from folder", a folder laid out as an ISO 9660 image that
 // joins the library.
-#ifndef GRELMDESK_JOBS_FOLDER_IMAGE_DLG_H
-#define GRELMDESK_JOBS_FOLDER_IMAGE_DLG_H
+#pragma once
 
 #include "grelmdesk/jobs/folder_image_rules.h"
 #include "grelmdesk/jobs/image_job_dialog.h"
@@ -29,5 +28,3 @@ class CFolderImageDlg final : public ImageJobDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_FOLDER_IMAGE_DLG_H

@@ -2,8 +2,7 @@
 // identifier "No volume", the refusal of an image that would lie inside its own source, and the
 // build by the library's folder imaging, whose reason a failure shows. After a failure or an
 // abort the dialog is Ready again; nothing is re-read.
-#ifndef GRELMDESK_JOBS_FOLDER_IMAGE_RULES_H
-#define GRELMDESK_JOBS_FOLDER_IMAGE_RULES_H
+#pragma once
 
 #include <string>
 
@@ -29,5 +28,3 @@ class FolderImageRules final : public ImageJobRules {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_FOLDER_IMAGE_RULES_H

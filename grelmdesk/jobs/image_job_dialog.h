@@ -2,8 +2,7 @@
 // Browse, free space), the "Settings:" group (title, maker, compression, Protected, Set
 // password), the progress group and the three buttons, shown from and copied into the shared
 // job rules.
-#ifndef GRELMDESK_JOBS_IMAGE_JOB_DIALOG_H
-#define GRELMDESK_JOBS_IMAGE_JOB_DIALOG_H
+#pragma once
 
 #include "grelmdesk/jobs/image_job_rules.h"
 #include "grelmdesk/jobs/job_widgets.h"
@@ -76,5 +75,3 @@ class ImageJobDialog : public JobDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_IMAGE_JOB_DIALOG_H

@@ -2,8 +2,7 @@
 // the states and which controls each enables, Browse, Protected and Set password, Start with its
 // overwrite question, the worker's result, Abort and completion. The library call itself, what
 // may refuse a start and where the dialog rests after a stop belong to each dialog's own rules.
-#ifndef GRELMDESK_JOBS_IMAGE_JOB_RULES_H
-#define GRELMDESK_JOBS_IMAGE_JOB_RULES_H
+#pragma once
 
 #include <functional>
 #include <optional>
@@ -81,5 +80,3 @@ class ImageJobRules : public JobState {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_IMAGE_JOB_RULES_H

@@ -2,8 +2,7 @@
 // progress, its posted messages and its result reach the user-interface thread as queued calls,
 // so widgets are touched there alone. A job is never killed from outside: stopping makes the
 // progress callback answer 0, and the worker ends at its next call.
-#ifndef GRELMDESK_JOBS_JOB_RUNNER_H
-#define GRELMDESK_JOBS_JOB_RUNNER_H
+#pragma once
 
 #include <QObject>
 #include <atomic>
@@ -61,5 +60,3 @@ class CurrentJob {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_JOB_RUNNER_H

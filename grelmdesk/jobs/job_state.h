@@ -1,8 +1,7 @@
 // What the rules of every job dialog share: the worker, the state of the job with its Stopping
 // step (abort asked, the worker not back yet) and its Finishing step (done, the completion
 // message pending), the progress bar's percentage and text, abort, and the completion message.
-#ifndef GRELMDESK_JOBS_JOB_STATE_H
-#define GRELMDESK_JOBS_JOB_STATE_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -72,5 +71,3 @@ class JobState {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_JOB_STATE_H

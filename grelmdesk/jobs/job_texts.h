@@ -1,6 +1,5 @@
 // The texts of the job dialogs: captions, fixed control texts and message boxes.
-#ifndef GRELMDESK_JOBS_JOB_TEXTS_H
-#define GRELMDESK_JOBS_JOB_TEXTS_H
+#pragma once
 
 namespace grelmdesk {
 
@@ -26,5 +25,3 @@ inline constexpr char kImageFilter[] = "Grelm CD image files (*.gmd);;All files 
 inline constexpr char kPlaylistName[] = "Winamp.m3u";
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_JOB_TEXTS_H

@@ -1,8 +1,7 @@
 // The pieces the three job dialogs are built from: shaded push buttons and check boxes in the
 // dialogs' style, labelled rows, the progress bar's display of a job, the refusal to close while
 // a job runs, and the file dialog for an image path.
-#ifndef GRELMDESK_JOBS_JOB_WIDGETS_H
-#define GRELMDESK_JOBS_JOB_WIDGETS_H
+#pragma once
 
 #include <QDialog>
 #include <QString>
@@ -52,5 +51,3 @@ class JobDialog : public QDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_JOB_WIDGETS_H

@@ -1,7 +1,6 @@
 // CMirrorDiscDlg: "Mirror CD-Disc Image", the disc in a physical CD-ROM drive made into an
 // image that joins the library.
-#ifndef GRELMDESK_JOBS_MIRROR_DISC_DLG_H
-#define GRELMDESK_JOBS_MIRROR_DISC_DLG_H
+#pragma once
 
 #include "grelmdesk/jobs/image_job_dialog.h"
 #include "grelmdesk/jobs/mirror_disc_rules.h"
@@ -32,5 +31,3 @@ class CMirrorDiscDlg final : public ImageJobDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_MIRROR_DISC_DLG_H

@@ -2,8 +2,7 @@
 // the drive refresh (format, size, title from the volume label; No disc or Ready), and the copy
 // by gm_mirror_drive. After a failure or an abort the drive is refreshed again, keeping the title
 // and path the user typed.
-#ifndef GRELMDESK_JOBS_MIRROR_DISC_RULES_H
-#define GRELMDESK_JOBS_MIRROR_DISC_RULES_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -41,5 +40,3 @@ class MirrorDiscRules final : public ImageJobRules {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_MIRROR_DISC_RULES_H

@@ -1,8 +1,7 @@
 // The playlist "Winamp.m3u" of a rip: "#EXTM3U", then per ripped track an "#EXTINF:" line with
 // its whole seconds and "Unknown - Track N", and the line with the MP3 file's full path. Lines end
 // in carriage return and line feed, as a text file of the played system does.
-#ifndef GRELMDESK_JOBS_PLAYLIST_H
-#define GRELMDESK_JOBS_PLAYLIST_H
+#pragma once
 
 #include <cstdint>
 #include <cstdio>
@@ -29,5 +28,3 @@ class Playlist {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_PLAYLIST_H

@@ -1,7 +1,6 @@
 // CRipperDlg: "Ripper to mp3", the audio tracks of the disc in a physical CD-ROM drive encoded
 // into MP3 files, with an optional playlist.
-#ifndef GRELMDESK_JOBS_RIPPER_DLG_H
-#define GRELMDESK_JOBS_RIPPER_DLG_H
+#pragma once
 
 #include <array>
 
@@ -59,5 +58,3 @@ class CRipperDlg final : public JobDialog {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_RIPPER_DLG_H

@@ -3,8 +3,7 @@
 // and the rip: one gm_ripper_drive call per selected track on a worker thread, with the playlist.
 // Everything the worker needs is taken at Start. A failed track brings the dialog back to Ready
 // with a message naming the track; the files and playlist entries made before it stay.
-#ifndef GRELMDESK_JOBS_RIPPER_RULES_H
-#define GRELMDESK_JOBS_RIPPER_RULES_H
+#pragma once
 
 #include <functional>
 #include <string>
@@ -100,5 +99,3 @@ class RipperRules final : public JobState {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_JOBS_RIPPER_RULES_H

@@ -1,7 +1,6 @@
 // First-start widths of the image list's columns and the category tree for the desktop's own
 // fonts: the stored defaults are pixels for a 96-DPI system font, too narrow for today's fonts.
-#ifndef GRELMDESK_LIBRARY_COLUMN_FIT_H
-#define GRELMDESK_LIBRARY_COLUMN_FIT_H
+#pragma once
 
 #include <QFontMetrics>
 #include <array>
@@ -16,5 +15,3 @@ std::array<int, 8> fitted_column_widths(const std::array<int, 8>& defaults,
 int fitted_tree_width(int width, const QFontMetrics& items);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_COLUMN_FIT_H

@@ -1,6 +1,5 @@
 // The texts of an image row's columns Size to Path, from the image's description and length.
-#ifndef GRELMDESK_LIBRARY_IMAGE_CELLS_H
-#define GRELMDESK_LIBRARY_IMAGE_CELLS_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -27,5 +26,3 @@ std::string format_text(std::int32_t format);
 ImageCells describe_image(const std::string& title, const std::string& path);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_IMAGE_CELLS_H

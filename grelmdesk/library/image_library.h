@@ -1,8 +1,7 @@
 // The image library: the default category and the further categories, each with its images as
 // parallel lists of titles and paths. Names compare byte for byte; an image is known only by its
 // category, title and path together, and may appear more than once.
-#ifndef GRELMDESK_LIBRARY_IMAGE_LIBRARY_H
-#define GRELMDESK_LIBRARY_IMAGE_LIBRARY_H
+#pragma once
 
 #include <memory>
 #include <optional>
@@ -54,5 +53,3 @@ class CImageLibrary {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_IMAGE_LIBRARY_H

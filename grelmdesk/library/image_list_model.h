@@ -1,7 +1,6 @@
 // The rows of the image list: each row's record (the category it was listed from, the image's
 // title and path) and its eight cell texts, in library order; never sorted.
-#ifndef GRELMDESK_LIBRARY_IMAGE_LIST_MODEL_H
-#define GRELMDESK_LIBRARY_IMAGE_LIST_MODEL_H
+#pragma once
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -50,5 +49,3 @@ class ImageListModel final : public QAbstractTableModel {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_IMAGE_LIST_MODEL_H

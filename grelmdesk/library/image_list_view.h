@@ -1,7 +1,6 @@
 // CGrelmdeskView: the image list, one row per image of the category the tree selected, shown
 // as large icons, small icons or details over one model and one selection.
-#ifndef GRELMDESK_LIBRARY_IMAGE_LIST_VIEW_H
-#define GRELMDESK_LIBRARY_IMAGE_LIST_VIEW_H
+#pragma once
 
 #include <QWidget>
 #include <array>
@@ -63,5 +62,3 @@ class CGrelmdeskView final : public QWidget {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_IMAGE_LIST_VIEW_H

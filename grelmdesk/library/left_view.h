@@ -1,7 +1,6 @@
 // CLeftView: the category tree, one top-level item per category in library order, with
 // in-place renaming that the library must accept.
-#ifndef GRELMDESK_LIBRARY_LEFT_VIEW_H
-#define GRELMDESK_LIBRARY_LEFT_VIEW_H
+#pragma once
 
 #include <QTreeWidget>
 #include <string>
@@ -40,5 +39,3 @@ class CLeftView final : public QTreeWidget {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_LEFT_VIEW_H

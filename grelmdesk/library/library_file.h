@@ -1,7 +1,6 @@
 // The library file "category.inf": the default category record, the count of further
 // categories and their records; 32-bit little-endian integers and length-prefixed texts.
-#ifndef GRELMDESK_LIBRARY_LIBRARY_FILE_H
-#define GRELMDESK_LIBRARY_LIBRARY_FILE_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -42,5 +41,3 @@ std::optional<std::filesystem::path> keep_damaged_library(const std::filesystem:
 bool save_library_file(const std::filesystem::path& file, const CImageLibrary& library);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_LIBRARY_LIBRARY_FILE_H

@@ -1,7 +1,6 @@
 // The program's own pictures: icon strips drawn on magenta, which is their transparent colour,
 // the splash picture and the About box's picture.
-#ifndef GRELMDESK_RESOURCES_ARTWORK_H
-#define GRELMDESK_RESOURCES_ARTWORK_H
+#pragma once
 
 #include <QIcon>
 #include <QImage>
@@ -28,5 +27,3 @@ QPixmap splash_picture();
 QImage about_picture();  // 320 by 118
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_RESOURCES_ARTWORK_H

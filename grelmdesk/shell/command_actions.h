@@ -1,8 +1,7 @@
 // The main window's commands as actions: one action per command id for the main menu, the
 // toolbar and the letter menus, and further actions of the same id where a context menu words
 // it differently. Enabling and check marks are applied to all of them in one step.
-#ifndef GRELMDESK_SHELL_COMMAND_ACTIONS_H
-#define GRELMDESK_SHELL_COMMAND_ACTIONS_H
+#pragma once
 
 #include <QAction>
 #include <functional>
@@ -34,5 +33,3 @@ class CommandActions {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_COMMAND_ACTIONS_H

@@ -1,7 +1,6 @@
 // The application object: the program's lasting state (settings, drive count, library,
 // pending file), the start-up sequence and the orderly shutdown.
-#ifndef GRELMDESK_SHELL_GRELM_APP_H
-#define GRELMDESK_SHELL_GRELM_APP_H
+#pragma once
 
 #include <QFont>
 #include <QStringList>
@@ -76,5 +75,3 @@ class CGrelmApp {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_GRELM_APP_H

@@ -1,6 +1,5 @@
 // The help page that ships beside the program, opened through the shell.
-#ifndef GRELMDESK_SHELL_HELP_PAGE_H
-#define GRELMDESK_SHELL_HELP_PAGE_H
+#pragma once
 
 namespace grelmdesk {
 
@@ -10,5 +9,3 @@ inline constexpr char kHelpPageName[] = "grelmcd.html";
 void open_help_page();
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_HELP_PAGE_H

@@ -1,8 +1,7 @@
 // Files handed from a second start of the desktop program to the running one, so opening an
 // image in the file manager while the program runs brings the image to it. The channel is a
 // local socket in the system root's events folder, which only its user can enter.
-#ifndef GRELMDESK_SHELL_INSTANCE_CHANNEL_H
-#define GRELMDESK_SHELL_INSTANCE_CHANNEL_H
+#pragma once
 
 #include <QLocalServer>
 #include <QObject>
@@ -30,5 +29,3 @@ class InstanceChannel final : public QObject {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_INSTANCE_CHANNEL_H

@@ -1,7 +1,6 @@
 // CMainFrame: the main window: toolbar, menus, status bar, the category tree and the image
 // list side by side, the notification-area icon, and the dispatch of every command.
-#ifndef GRELMDESK_SHELL_MAIN_FRAME_H
-#define GRELMDESK_SHELL_MAIN_FRAME_H
+#pragma once
 
 #include <QMainWindow>
 #include <QTimer>
@@ -100,5 +99,3 @@ class CMainFrame final : public QMainWindow {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_MAIN_FRAME_H

@@ -1,11 +1,8 @@
 // The maker's web address, shown in the status bar and the About box.
-#ifndef GRELMDESK_SHELL_MAKER_ADDRESS_H
-#define GRELMDESK_SHELL_MAKER_ADDRESS_H
+#pragma once
 
 namespace grelmdesk {
 
 inline constexpr char kMakerAddress[] = "https://grelmcd.tessal.example/";
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_MAKER_ADDRESS_H

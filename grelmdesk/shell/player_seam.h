@@ -1,8 +1,7 @@
 // Where the music player plugs into the shell: the shell asks the factory for the player
 // window once, when the main window is created. Until a player is built into the program the
 // factory is empty, no window is made, and the player's commands stay disabled.
-#ifndef GRELMDESK_SHELL_PLAYER_SEAM_H
-#define GRELMDESK_SHELL_PLAYER_SEAM_H
+#pragma once
 
 #include <functional>
 #include <memory>
@@ -25,5 +24,3 @@ class PlayerWindow {
 using PlayerFactory = std::function<std::unique_ptr<PlayerWindow>(QWidget* owner)>;
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_PLAYER_SEAM_H

@@ -1,8 +1,7 @@
 // The per-user settings of the desktop program: the registry values of
 // HKEY_CURRENT_USER\Software\Tessal Group\Grelm CD 2002\Settings, read once at start with their
 // defaults and load rules, written once at exit.
-#ifndef GRELMDESK_SHELL_PROFILE_SETTINGS_H
-#define GRELMDESK_SHELL_PROFILE_SETTINGS_H
+#pragma once
 
 #include <array>
 #include <string>
@@ -34,5 +33,3 @@ std::string without_trailing_separator(std::string folder);
 std::string with_trailing_separator(std::string folder);
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_PROFILE_SETTINGS_H

@@ -1,6 +1,5 @@
 // Program-relative paths: "category.inf" and the help page lie in the program's own folder.
-#ifndef GRELMDESK_SHELL_PROGRAM_PATH_H
-#define GRELMDESK_SHELL_PROGRAM_PATH_H
+#pragma once
 
 #include <filesystem>
 
@@ -15,5 +14,3 @@ std::filesystem::path program_relative(const std::filesystem::path& path);
 std::filesystem::path library_file_path();
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_PROGRAM_PATH_H

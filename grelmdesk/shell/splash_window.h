@@ -1,7 +1,6 @@
 // The splash window: the splash picture, centred and topmost, closed by its 2,000 ms timer or
 // at once by any key or mouse-button press anywhere in the program, which is then swallowed.
-#ifndef GRELMDESK_SHELL_SPLASH_WINDOW_H
-#define GRELMDESK_SHELL_SPLASH_WINDOW_H
+#pragma once
 
 #include <QPixmap>
 #include <QTimer>
@@ -35,5 +34,3 @@ class CSplashWnd final : public QWidget {
 };
 
 }  // namespace grelmdesk
-
-#endif  // GRELMDESK_SHELL_SPLASH_WINDOW_H

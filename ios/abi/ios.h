@@ -4,8 +4,7 @@
  *
  * Buffers named by a request are native pointers; a scatter/gather element therefore holds a
  * sector count and a native buffer pointer. */
-#ifndef IOS_ABI_IOS_H
-#define IOS_ABI_IOS_H
+#pragma once
 
 #include <stdint.h>
 
@@ -255,5 +254,3 @@ typedef struct Drp {
 #ifdef __cplusplus
 }
 #endif
-
-#endif /* IOS_ABI_IOS_H */

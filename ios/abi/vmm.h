@@ -4,8 +4,7 @@
  * A port driver is a shared object that exports one function, vxd_attach, which receives the
  * services table and answers its device descriptor block. Everything the driver calls on (the
  * registry, locked pages, ring-0 file I/O, IOS registration) goes through that table. */
-#ifndef IOS_ABI_VMM_H
-#define IOS_ABI_VMM_H
+#pragma once
 
 #include <stdint.h>
 
@@ -94,5 +93,3 @@ typedef const Ddb* (*VxdAttachProc)(const VxdServices* services);
 #ifdef __cplusplus
 }
 #endif
-
-#endif /* IOS_ABI_VMM_H */

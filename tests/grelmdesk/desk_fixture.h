@@ -1,7 +1,6 @@
 // What the desktop program's tests share: a fresh system root with the shell off, drives the
 // test plays, prompts the test answers, and real image files made from a small folder.
-#ifndef TESTS_GRELMDESK_DESK_FIXTURE_H
-#define TESTS_GRELMDESK_DESK_FIXTURE_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -96,5 +95,3 @@ class DeskTest : public ::testing::Test {
 };
 
 }  // namespace grelmdesk::testing
-
-#endif  // TESTS_GRELMDESK_DESK_FIXTURE_H

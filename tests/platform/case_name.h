@@ -1,6 +1,5 @@
 // Names a table-driven test after the "name" field of its row.
-#ifndef TESTS_PLATFORM_CASE_NAME_H
-#define TESTS_PLATFORM_CASE_NAME_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -14,5 +13,3 @@ std::string case_name(const ::testing::TestParamInfo<Case>& row) {
 }
 
 }  // namespace grelm::platform::testing
-
-#endif  // TESTS_PLATFORM_CASE_NAME_H

@@ -1,7 +1,6 @@
 // Small CUE/BIN discs written by tests: each sector's bytes tell its track and LBA, so a read of
 // the wrong sector or of stale data shows.
-#ifndef TESTS_PLATFORM_DISC_FILES_H
-#define TESTS_PLATFORM_DISC_FILES_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -53,5 +52,3 @@ inline std::filesystem::path write_disc(const std::filesystem::path& folder,
 }
 
 }  // namespace grelm::platform::testing
-
-#endif  // TESTS_PLATFORM_DISC_FILES_H

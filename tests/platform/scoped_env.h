@@ -1,6 +1,5 @@
 // Sets or unsets one environment variable for a scope and restores it afterwards.
-#ifndef TESTS_PLATFORM_SCOPED_ENV_H
-#define TESTS_PLATFORM_SCOPED_ENV_H
+#pragma once
 
 #include <cstdlib>
 #include <optional>
@@ -36,5 +35,3 @@ class ScopedEnv {
 };
 
 }  // namespace grelm::platform::testing
-
-#endif  // TESTS_PLATFORM_SCOPED_ENV_H

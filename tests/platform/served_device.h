@@ -1,6 +1,5 @@
 // A device server on its own thread for the length of a test.
-#ifndef TESTS_PLATFORM_SERVED_DEVICE_H
-#define TESTS_PLATFORM_SERVED_DEVICE_H
+#pragma once
 
 #include <memory>
 #include <stdexcept>
@@ -36,5 +35,3 @@ class ServedDevice {
 };
 
 }  // namespace grelm::platform::testing
-
-#endif  // TESTS_PLATFORM_SERVED_DEVICE_H

@@ -1,6 +1,5 @@
 // A test fixture whose GRELM_SYSROOT names a fresh, not yet existing folder.
-#ifndef TESTS_PLATFORM_SYSROOT_FIXTURE_H
-#define TESTS_PLATFORM_SYSROOT_FIXTURE_H
+#pragma once
 
 #include <gtest/gtest.h>
 
@@ -44,5 +43,3 @@ class SysrootFixture : public ::testing::Test {
 };
 
 }  // namespace grelm::platform::testing
-
-#endif  // TESTS_PLATFORM_SYSROOT_FIXTURE_H

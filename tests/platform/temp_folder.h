@@ -1,6 +1,5 @@
 // A fresh folder under the temporary directory, removed with everything in it at scope end.
-#ifndef TESTS_PLATFORM_TEMP_FOLDER_H
-#define TESTS_PLATFORM_TEMP_FOLDER_H
+#pragma once
 
 #include <stdlib.h>
 
@@ -34,5 +33,3 @@ class TempFolder {
 };
 
 }  // namespace grelm::platform::testing
-
-#endif  // TESTS_PLATFORM_TEMP_FOLDER_H

@@ -1,8 +1,7 @@
 // What the job dialog tests share: a played machine whose letters hold emulated discs (CUE/BIN
 // files written here, large ones sparse), the CD access layer started in it, prompts the test
 // answers, and a wait that runs the event loop until the worker's results have arrived.
-#ifndef TESTS_GRELMDESK_JOBS_JOB_FIXTURE_H
-#define TESTS_GRELMDESK_JOBS_JOB_FIXTURE_H
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -40,5 +39,3 @@ class JobTest : public grelm::cd::testing::CdFixture {
 };
 
 }  // namespace grelmdesk::testing
-
-#endif  // TESTS_GRELMDESK_JOBS_JOB_FIXTURE_H

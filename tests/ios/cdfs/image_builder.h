@@ -1,7 +1,6 @@
 // Minimal ISO 9660 images built byte by byte, for the cases no mastering tool writes: records and
 // system use entries whose lengths, extents and links lie.
-#ifndef TESTS_IOS_CDFS_IMAGE_BUILDER_H
-#define TESTS_IOS_CDFS_IMAGE_BUILDER_H
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -71,5 +70,3 @@ class ImageBuilder {
 };
 
 }  // namespace grelm::cdfs::testing
-
-#endif  // TESTS_IOS_CDFS_IMAGE_BUILDER_H

@@ -1,6 +1,5 @@
 // The sample folders written once into a temporary folder, and images mastered from them.
-#ifndef TESTS_IOS_CDFS_MASTERED_IMAGES_H
-#define TESTS_IOS_CDFS_MASTERED_IMAGES_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -27,5 +26,3 @@ class MasteredImages {
 };
 
 }  // namespace grelm::cdfs::testing
-
-#endif  // TESTS_IOS_CDFS_MASTERED_IMAGES_H

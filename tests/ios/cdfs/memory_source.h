@@ -1,7 +1,6 @@
 // A sector source over an image in memory that counts the reads it answers and can be told to
 // fail, as a drive with a bad medium would.
-#ifndef TESTS_IOS_CDFS_MEMORY_SOURCE_H
-#define TESTS_IOS_CDFS_MEMORY_SOURCE_H
+#pragma once
 
 #include <algorithm>
 #include <atomic>
@@ -56,5 +55,3 @@ class MemorySource : public SectorSource {
 };
 
 }  // namespace grelm::cdfs::testing
-
-#endif  // TESTS_IOS_CDFS_MEMORY_SOURCE_H

@@ -1,6 +1,5 @@
 // The folders the mastered fixtures are made of.
-#ifndef TESTS_IOS_CDFS_SAMPLE_TREES_H
-#define TESTS_IOS_CDFS_SAMPLE_TREES_H
+#pragma once
 
 #include <cstddef>
 #include <filesystem>
@@ -19,5 +18,3 @@ void write_rich_tree(const std::filesystem::path& root);
 void write_plain_tree(const std::filesystem::path& root);
 
 }  // namespace grelm::cdfs::testing
-
-#endif  // TESTS_IOS_CDFS_SAMPLE_TREES_H

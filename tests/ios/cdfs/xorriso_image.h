@@ -1,7 +1,6 @@
 // ISO images mastered by xorriso from folders the tests write, the black-box peer against which
 // the reader's names, sizes, modes, times and contents are checked.
-#ifndef TESTS_IOS_CDFS_XORRISO_IMAGE_H
-#define TESTS_IOS_CDFS_XORRISO_IMAGE_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -26,5 +25,3 @@ std::vector<std::uint8_t> master_image(const std::filesystem::path& folder,
                                        const std::filesystem::path& image);
 
 }  // namespace grelm::cdfs::testing
-
-#endif  // TESTS_IOS_CDFS_XORRISO_IMAGE_H
