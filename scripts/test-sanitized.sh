@@ -13,6 +13,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# All but the check of the host's memory figures, which the sanitizers' own bookkeeping would
-# swamp; the plain build runs it.
-exec "$top/scripts/run-ctest.sh" "$build" -E '^HostileListingEndToEnd$' "$@"
+# All but the checks of memory figures, which the sanitizers' own allocator and bookkeeping
+# would swamp or hide; the plain build runs them.
+exec "$top/scripts/run-ctest.sh" "$build" \
+  -E '^(HostileListingEndToEnd|EmulatedDrivesTest.AThousandAttachDetachCyclesKeepMemoryFlat)$' "$@"

@@ -5,7 +5,15 @@
 //        host_client slow-queries LETTER N     N queries while four clients send one byte of
 //                                              their request every 5 s; exit 0 when all are
 //                                              answered
+//        host_client squat NAME                as root: becomes user 65534, makes the named
+//                                              object /dev/shm/NAME open to all and holds its
+//                                              locks; prints "ready", then waits to be killed
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -82,6 +90,24 @@ int slow_queries(char letter, int count) {
   return answered == count ? 0 : 1;
 }
 
+int squat(const char* name) {
+  if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
+  // Gone with the script that started it, however that ends (set after the change of user,
+  // which clears it).
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return 1;
+  ::umask(0);
+  const int fd = ::shm_open(name, O_RDWR | O_CREAT, 0666);
+  struct flock locks {};
+  locks.l_type = F_WRLCK;
+  locks.l_whence = SEEK_SET;
+  locks.l_len = 2;
+  if (fd < 0 || ::ftruncate(fd, 4096) != 0 || ::fcntl(fd, F_OFD_SETLK, &locks) != 0) return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  ::pause();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +124,7 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "slow-queries") == 0) {
     return slow_queries(argv[2][0], std::atoi(argv[3]));
   }
-  std::fprintf(stderr, "usage: host_client insert|name-letter|slow-queries ...\n");
+  if (argc == 3 && std::strcmp(argv[1], "squat") == 0) return squat(argv[2]);
+  std::fprintf(stderr, "usage: host_client insert|name-letter|slow-queries|squat ...\n");
   return 2;
 }

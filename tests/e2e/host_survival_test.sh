@@ -61,6 +61,26 @@ echo "self-insert answered in $elapsed ms"
 # --- Four clients sending one byte every 5 s hold none of the host's serving threads.
 within 20 "$build/bin/host_client" slow-queries "$letter" 100 || fail "queries went unanswered"
 
+# --- Another user who made the library's main mutex first, open to all, and holds it: every
+# command still answers at once, saying what it refused.
+mutex_object="/$(shm_prefix "$GRELM_SYSROOT")grelm_vondel32_main_mutex.mutex"
+coproc squatter { exec "$build/bin/host_client" squat "$mutex_object"; }
+read -r ready <&"${squatter[0]}" || true
+[ "${ready:-}" = ready ] || fail "the other user could not make the object"
+for command in "drives" "info $work/test.gmd" "check $work/test.gmd" "need 2" \
+  "insert $letter $work/test.gmd"; do
+  status=0
+  # shellcheck disable=SC2086
+  timeout 2 "$grelm" $command > "$work/squat.out" 2>&1 || status=$?
+  [ "$status" -ne 124 ] || fail "grelm $command waited on the other user's object"
+  grep -q "refused the named object /dev/shm$mutex_object: it belongs to user 65534" \
+    "$work/squat.out" || fail "grelm $command did not say what it refused: $(cat "$work/squat.out")"
+done
+kill "$squatter_PID"
+wait "$squatter_PID" 2>/dev/null || true
+rm -f "/dev/shm$mutex_object"
+echo "5 of 5 commands answered beside another user's object"
+
 # --- A FIFO where an image should be is refused at once, by the command and by the host.
 mkfifo "$work/fifo.gmd"
 refused_within 2 "$work/fifo.out" "$grelm" insert "$letter" "$work/fifo.gmd"
