@@ -11,6 +11,7 @@
 #include "ios/host_log.h"
 #include "platform/drive_letter.h"
 #include "platform/mount_table.h"
+#include "platform/remembered_images.h"
 #include "platform/virtual_drive_letters.h"
 
 namespace grelm::ios {
@@ -139,6 +140,8 @@ void ControlDevices::note_image(char letter, std::uint32_t code,
   const std::string image =
       code == kRequestInsert && filled ? std::string(path.begin(), path.end()) : std::string();
   platform::note_inserted_image(*drive, image);
+  // What the drive holds is what it gets again when the host next starts.
+  platform::remember_image(*drive, image);
 }
 
 platform::DeviceAnswer ControlDevices::grelm98_request(std::uint32_t code,

@@ -13,6 +13,7 @@
 #include "ios/host_log.h"
 #include "ios/mount_folder.h"
 #include "ios/physical_drive.h"
+#include "ios/reinsert.h"
 #include "platform/cdrom_devices.h"
 #include "platform/drive_letters.h"
 #include "platform/drive_mounts.h"
@@ -261,6 +262,8 @@ bool Host::start(std::string& error) {
   emulated_drives_->start();
   if (control_ != nullptr) {
     ControlDevices* control = control_.get();
+    // Before any client is served, so that the drives hold their discs when the first one asks.
+    reinsert_remembered_images(*control, given_letters_);
     if (!serve(
             "\\\\.\\GRELM98",
             [control](std::uint32_t code, std::span<const std::uint8_t> input,

@@ -2,6 +2,7 @@
 // user take off the FUSE mounts the user made.
 #include "ios/mount_folder.h"
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,8 +37,12 @@ bool unmount(const std::filesystem::path& folder, bool lazily) {
 }  // namespace
 
 bool is_dead_drive_mount(const std::filesystem::path& folder) {
-  struct stat status {};
-  return top_is_drive_mount(folder) && ::stat(folder.c_str(), &status) != 0 && errno == ENOTCONN;
+  // Forced past the kernel's attribute cache: a drive whose disc was looked at shortly before
+  // its host died still answers a plain stat from that cache.
+  struct statx status {};
+  return top_is_drive_mount(folder) &&
+         ::statx(AT_FDCWD, folder.c_str(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &status) != 0 &&
+         errno == ENOTCONN;
 }
 
 int detach_dead_mounts(const std::filesystem::path& folder) {

@@ -14,7 +14,7 @@ _grelm() {
     pack) options="--title --maker --password --compress --type --threads --checksums" ;;
     mirror) options="--title --maker --password --compress --threads --checksums" ;;
     mkiso) options="--title --maker --password --compress --volume --threads --checksums --keep-links --unix-modes --unique-joliet" ;;
-    insert) options="--password --open" ;;
+    insert) options="--password --open --once" ;;
     rip) options="--tracks --bitrate --mode --version --playlist --threads --tags --name" ;;
     help)
       mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")

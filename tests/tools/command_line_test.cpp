@@ -31,7 +31,8 @@ TEST_F(CliTest, CommandHelpPrintsThatCommandsUsage) {
        {std::vector<std::string>{"help", "insert"}, {"insert", "--help"}, {"insert", "E", "-h"}}) {
     const RunResult result = run_grelm(args);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_TRUE(result.out.starts_with("Usage: grelm insert LETTER IMAGE [--password] [--open]\n"))
+    EXPECT_TRUE(
+        result.out.starts_with("Usage: grelm insert LETTER IMAGE [--password] [--open] [--once]\n"))
         << result.out;
     EXPECT_NE(result.out.find("      --password"), std::string::npos);
     EXPECT_EQ(result.out.find("unpack IMAGE"), std::string::npos) << result.out;

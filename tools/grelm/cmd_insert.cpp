@@ -1,13 +1,15 @@
-// grelm insert LETTER IMAGE [--password] [--open]: an image into a virtual drive, after the
-// checks the desktop program makes first: a valid image, and for a protected one its password;
-// and an image a writer left half done is refused. It says it inserted the image only when the
-// drive holds it and the drive's folder shows it.
+// grelm insert LETTER IMAGE [--password] [--open] [--once]: an image into a virtual drive, after
+// the checks the desktop program makes first: a valid image, and for a protected one its
+// password; and an image a writer left half done is refused. It says it inserted the image only
+// when the drive holds it and the drive's folder shows it. The host inserts the image again when
+// it next starts, unless --once asks it to forget it.
 #include <cstdio>
 
 #include "grelmcore/drives/insertion.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/completeness.h"
 #include "platform/mount_table.h"
+#include "platform/remembered_images.h"
 #include "platform/shell.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
@@ -21,7 +23,7 @@
 namespace grelm::cli {
 namespace {
 
-constexpr Option kOptions[] = {{"password", false}, {"open", false}};
+constexpr Option kOptions[] = {{"password", false}, {"open", false}, {"once", false}};
 
 // Whether the image may go in: a valid header, a complete image, and the right password when it
 // has one.
@@ -103,6 +105,13 @@ int run_insert(std::span<char* const> words) {
     return kExitFailure;
   }
   if (args.has("open")) platform::shell_open(drive.root_path());
+  if (args.has("once")) {
+    if (!platform::remember_image(drive, {})) {
+      print_error("%s is in %c:, but the host may insert it again when it next starts", path,
+                  letter);
+      return kExitFailure;
+    }
+  }
   std::printf("Inserted %s into %c:\n", path, letter);
   return kExitOk;
 }

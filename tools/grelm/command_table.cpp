@@ -62,12 +62,14 @@ constexpr Command kCommands[] = {
      "  need N                  set up N virtual drives from the next start of grelm-ios\n", true},
     {"drives", run_drives, "",
      "  drives                  list the drive letters in use: class, image, mount point\n", true},
-    {"insert", run_insert, "LETTER IMAGE [--password] [--open]",
+    {"insert", run_insert, "LETTER IMAGE [--password] [--open] [--once]",
      "  insert LETTER IMAGE     insert an image into a virtual drive (starting grelm-ios first\n"
      "                          when the driver is installed and the host is not running)\n"
      "      --password          enter the password of a protected image (asked for, or read\n"
      "                          from standard input)\n"
-     "      --open              open the drive's folder afterwards\n",
+     "      --open              open the drive's folder afterwards\n"
+     "      --once              do not insert it again when the host next starts (by default\n"
+     "                          the host puts every drive's last image back at its start)\n",
      true},
     {"eject", run_eject, "LETTER", "  eject LETTER            empty a virtual drive\n", true},
     {"attach", run_attach, "LETTER DISC.cue",

@@ -1,0 +1,57 @@
+// Remembered images and refusals as registry values named by their letters.
+#include "platform/remembered_images.h"
+
+#include <string_view>
+
+#include "platform/registry.h"
+
+namespace grelm::platform {
+namespace {
+
+constexpr std::string_view kRememberedKey = "System\\GrelmCD\\RememberedImages";
+constexpr std::string_view kRefusalsKey = "System\\GrelmCD\\ReinsertRefusals";
+
+std::string value_name(DriveLetter letter) { return std::string(1, letter.upper()); }
+
+bool forget(std::string_view key_path, DriveLetter letter) {
+  const std::optional<RegistryKey> key = RegistryKey::open(Hive::LocalMachine, key_path);
+  return !key || !key->query_string(value_name(letter)) || key->delete_value(value_name(letter));
+}
+
+bool store(std::string_view key_path, DriveLetter letter, std::string text) {
+  const std::optional<RegistryKey> key = RegistryKey::create(Hive::LocalMachine, key_path);
+  text.push_back('\0');
+  return key && key->set_string(value_name(letter), text);
+}
+
+std::optional<std::string> load(std::string_view key_path, DriveLetter letter) {
+  const std::optional<RegistryKey> key = RegistryKey::open(Hive::LocalMachine, key_path);
+  std::optional<std::string> text = key ? key->query_string(value_name(letter)) : std::nullopt;
+  if (text && !text->empty() && text->back() == '\0') text->pop_back();
+  if (!text || text->empty()) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+bool remember_image(DriveLetter letter, const std::filesystem::path& image) {
+  const bool refusal_gone = forget(kRefusalsKey, letter);
+  if (image.empty()) return forget(kRememberedKey, letter) && refusal_gone;
+  return store(kRememberedKey, letter, image.string()) && refusal_gone;
+}
+
+std::optional<std::filesystem::path> remembered_image(DriveLetter letter) {
+  const auto text = load(kRememberedKey, letter);
+  if (!text) return std::nullopt;
+  return std::filesystem::path(*text);
+}
+
+bool note_reinsert_refusal(DriveLetter letter, const std::string& reason) {
+  return store(kRefusalsKey, letter, reason);
+}
+
+std::optional<std::string> reinsert_refusal(DriveLetter letter) {
+  return load(kRefusalsKey, letter);
+}
+
+}  // namespace grelm::platform
