@@ -47,14 +47,14 @@ done
 for n in 4 5 6; do
   [ -z "$(ls "$drives/${letters[n - 1]}")" ] || fail "drive ${letters[n - 1]} is not empty"
 done
-"$grelm" drives > drives.txt
+"$grelm" drives > "$work/drives.txt"
 grep -q "^${letters[3]}: $work/disc4.gmd was not inserted again: it is protected by a password" \
-  drives.txt || fail "grelm drives does not say why disc 4 is out: $(cat drives.txt)"
+  "$work/drives.txt" || fail "grelm drives does not say why disc 4 is out: $(cat "$work/drives.txt")"
 grep -q "^${letters[5]}: $work/disc6.gmd was not inserted again: the image file is gone" \
-  drives.txt || fail "grelm drives does not say why disc 6 is out: $(cat drives.txt)"
-grep -q "${letters[4]}: .*not inserted again" drives.txt && fail "disc 5 (--once) was remembered"
-grep -q "^${letters[0]}: .* $work/disc1.gmd " drives.txt ||
-  fail "grelm drives does not list disc 1: $(cat drives.txt)"
+  "$work/drives.txt" || fail "grelm drives does not say why disc 6 is out: $(cat "$work/drives.txt")"
+grep -q "${letters[4]}: .*not inserted again" "$work/drives.txt" && fail "disc 5 (--once) was remembered"
+grep -q "^${letters[0]}: .* $work/disc1.gmd " "$work/drives.txt" ||
+  fail "grelm drives does not list disc 1: $(cat "$work/drives.txt")"
 
 # An eject forgets: after a clean stop and start the drive stays empty, the others come back,
 # and the protected image, though inserted again with its password, stays out.
