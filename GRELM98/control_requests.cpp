@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "GRELM98/driver.h"
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
 
 namespace grelm98 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 #include "ios/abi/ios.h"
 
 namespace grelm98 {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/driver_registry_names.h"
+#include "facts/registry_names.h"
 
 namespace grelm98 {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 
 namespace grelm::fuzz {
 namespace {

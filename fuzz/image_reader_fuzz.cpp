@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "facts/image_format.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_reader.h"
 #include "grelmcore/image/checksums.h"
-#include "grelmcore/image/format.h"
 #include "hostile_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

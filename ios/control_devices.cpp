@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
 #include "ios/host_log.h"
 #include "platform/drive_letter.h"
 #include "platform/mount_table.h"

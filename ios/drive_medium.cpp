@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
 
 namespace grelm::ios {
 namespace {

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
+#include "facts/registry_names.h"
 #include "ios/emulated_drives.h"
 #include "ios/host_log.h"
 #include "ios/mount_folder.h"
@@ -17,7 +18,6 @@
 #include "platform/cdrom_devices.h"
 #include "platform/drive_letters.h"
 #include "platform/drive_mounts.h"
-#include "platform/driver_registry_names.h"
 #include "platform/nt_services.h"
 #include "platform/registry.h"
 #include "platform/system_root.h"

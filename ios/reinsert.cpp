@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
+#include "facts/image_format.h"
 #include "ios/host_log.h"
 #include "platform/remembered_images.h"
 #include "platform/virtual_drive_letters.h"

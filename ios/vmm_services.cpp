@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "platform/registry.h"
 #include "platform/regular_file.h"
 

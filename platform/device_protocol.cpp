@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::platform {
 namespace {

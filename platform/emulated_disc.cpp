@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "platform/regular_file.h"
 #include "platform/scsi_commands.h"
 

@@ -10,38 +10,24 @@
 set -euo pipefail
 
 # A layer: its folder (the longest match names a file's layer), then what its files may include
-# besides their own folder. "facts" are the shared facts below; "*" is anything.
+# besides their own folder; "*" is anything. facts/ holds the shared facts (byte order, the image
+# format, control codes, registry names): the bottom layer, which every other one may use.
 layers='
-platform/   -
-grelmcore/  platform/
+facts/      -
+platform/   facts/
+grelmcore/  platform/ facts/
 ios/abi/    -
-ios/        platform/ facts
-GRELM98/    ios/abi/ facts
-tools/      grelmcore/ platform/
-grelmdesk/  grelmcore/ platform/
+ios/        platform/ facts/
+GRELM98/    ios/abi/ facts/
+tools/      grelmcore/ platform/ facts/
+grelmdesk/  grelmcore/ platform/ facts/
 tests/      *
 fuzz/       *
 bench/      *
 '
 
-# The shared facts: header-only rules and constants (and the one source the driver module
-# compiles in) that the host and the driver module use without linking the library. They
-# include only each other.
-facts='
-grelmcore/common/byte_order.h
-grelmcore/common/utf8_cut.h
-grelmcore/drives/control_codes.h
-grelmcore/image/format.h
-grelmcore/image/format.cpp
-platform/driver_registry_names.h
-'
-
-# Crossings known today: the including file, the included file, the reason.
+# Crossings known today: the including file, the included file, the reason. None are left.
 allowed='
-platform/aspi/aspi_service.cpp  grelmcore/common/byte_order.h  byte order lives in the library until the shared facts move below platform/
-platform/device_protocol.cpp    grelmcore/common/byte_order.h  byte order lives in the library until the shared facts move below platform/
-platform/emulated_disc.cpp      grelmcore/common/byte_order.h  byte order lives in the library until the shared facts move below platform/
-platform/scsi_commands.cpp      grelmcore/common/byte_order.h  byte order lives in the library until the shared facts move below platform/
 '
 
 # Prints every crossing under $1 and fails when there is one.
@@ -51,7 +37,7 @@ check_tree() {
     cd "$root"
     find . -mindepth 1 \( -path './build*' -o -name '.*' \) -prune -o -type f \
       \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) \
-      -print0 | sort -z | xargs -0 -r awk -v layers="$layers" -v facts="$facts" \
+      -print0 | sort -z | xargs -0 -r awk -v layers="$layers" \
       -v allowed="$allowed" "$awk_check" /dev/null
   )
 }
@@ -70,20 +56,17 @@ function clean(path,   parts, n, i, out, k) {
   return path
 }
 function layer_of(file,   best, folder) {
-  if (file in is_fact) return "facts"
   best = ""
   for (folder in uses)
     if (index(file, folder) == 1 && length(folder) > length(best)) best = folder
   return best
 }
 function may_include(layer, target,   n, allow, i) {
-  if (layer == "facts") return target in is_fact
   if (index(target, layer) == 1) return 1
   n = split(uses[layer], allow, " ")
   for (i = 1; i <= n; i++) {
     if (allow[i] == "*") return 1
-    if (allow[i] == "facts" && (target in is_fact)) return 1
-    if (allow[i] != "facts" && index(target, allow[i]) == 1) return 1
+    if (index(target, allow[i]) == 1) return 1
   }
   return 0
 }
@@ -95,8 +78,6 @@ BEGIN {
     uses[f[1]] = ""
     for (j = 2; j <= m; j++) if (f[j] != "-") uses[f[1]] = uses[f[1]] " " f[j]
   }
-  n = split(facts, lines, "\n")
-  for (i = 1; i <= n; i++) if (lines[i] != "") is_fact[lines[i]] = 1
   n = split(allowed, lines, "\n")
   for (i = 1; i <= n; i++)
     if (split(lines[i], f, " ") >= 3) { known[f[1] " " f[2]] = 1; seen[f[1] " " f[2]] = 0 }
@@ -149,14 +130,14 @@ plant() {
 clean_tree() {
   local root="$1" file target
   plant "$root" platform/registry.h '<string>' '"platform/hive_file.h"'
-  plant "$root" grelmcore/image/reader.cpp '"grelmcore/image/format.h"' '"platform/registry.h"'
-  plant "$root" grelmcore/image/format.cpp '"grelmcore/common/byte_order.h"' '<lzo/lzo1x.h>'
-  plant "$root" grelmcore/common/byte_order.h '<cstdint>'
+  plant "$root" grelmcore/image/reader.cpp '"facts/image_format.h"' '"platform/registry.h"'
+  plant "$root" facts/image_format.cpp '"facts/byte_order.h"' '<lzo/lzo1x.h>'
+  plant "$root" facts/byte_order.h '<cstdint>'
   plant "$root" ios/abi/ios.h '"ios/abi/vmm.h"'
   plant "$root" ios/host.cpp '"ios/abi/ios.h"' '"platform/registry.h"' \
-    '"grelmcore/drives/control_codes.h"' '"cdfs/volume.h"'
+    '"facts/control_codes.h"' '"cdfs/volume.h"'
   plant "$root" GRELM98/driver.cpp '"GRELM98/driver.h"' '"ios/abi/vmm.h"' \
-    '"grelmcore/image/format.h"'
+    '"facts/image_format.h"'
   plant "$root" tools/grelm/main.cpp '"grelmcore/grelmcore.h"' '"platform/shell.h"'
   plant "$root" grelmdesk/main.cpp '"grelmcore/grelmcore.h"' '<QApplication>'
   plant "$root" tests/ios/host_test.cpp '"ios/host.h"' '"GRELM98/driver.h"' '"../helper.h"'
@@ -168,6 +149,10 @@ clean_tree() {
 
 self_test() {
   local work failures=0 name file include expected output
+  # A known crossing of the planted trees, whatever the real list holds.
+  local allowed='
+platform/aspi/service.cpp  grelmcore/image/reader.h  planted for the self-test
+'
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' RETURN
 
@@ -197,7 +182,7 @@ driver-includes-library|GRELM98/image_access.cpp|"grelmcore/image/reader.h"|incl
 driver-includes-platform|GRELM98/driver.h|"platform/registry.h"|includes platform/registry.h
 driver-includes-host|GRELM98/driver.h|"ios/host.h"|includes ios/host.h
 abi-includes-host|ios/abi/vmm.h|"ios/host.h"|includes ios/host.h
-fact-includes-library|grelmcore/common/byte_order.h|"grelmcore/image/reader.h"|grelmcore/common/byte_order.h:1: includes grelmcore/image/reader.h
+fact-includes-library|facts/byte_order.h|"grelmcore/image/reader.h"|facts/byte_order.h:1: includes grelmcore/image/reader.h
 host-includes-library|ios/drive_medium.cpp|"grelmcore/image/reader.h"|includes grelmcore/image/reader.h
 host-includes-driver|ios/host_port.cpp|"GRELM98/driver.h"|includes GRELM98/driver.h
 front-end-includes-host|tools/grelm/main.cpp|"ios/host.h"|includes ios/host.h

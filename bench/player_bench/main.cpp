@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 #include "grelmcore/image/writer.h"
 #include "grelmdesk/player/player_core.h"
 #include "grelmdesk/sound/sound_stream.h"

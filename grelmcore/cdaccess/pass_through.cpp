@@ -5,8 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "facts/byte_order.h"
 #include "grelmcore/cdaccess/command_blocks.h"
-#include "grelmcore/common/byte_order.h"
 #include "grelmcore/drives/library_platform.h"
 #include "platform/aspi/request_blocks.h"
 #include "platform/drive_letters.h"

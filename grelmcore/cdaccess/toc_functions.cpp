@@ -3,11 +3,11 @@
 #include <cstring>
 #include <span>
 
+#include "facts/byte_order.h"
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/command_blocks.h"
 #include "grelmcore/cdaccess/letter_address.h"
 #include "grelmcore/cdaccess/toc_record.h"
-#include "grelmcore/common/byte_order.h"
 #include "grelmcore/drives/control_requests.h"
 #include "grelmcore/drives/drive_class.h"
 #include "grelmcore/drives/library_platform.h"

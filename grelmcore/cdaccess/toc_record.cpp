@@ -1,7 +1,7 @@
 // Address conversion and the raw table of contents to TocRecord conversion.
 #include "grelmcore/cdaccess/toc_record.h"
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::cd {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/drives/path_utf16.h"
 
 namespace grelm::drives {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "grelmcore/drives/control_codes.h"
+#include "facts/control_codes.h"
 #include "grelmcore/drives/virtual_drive_driver.h"
 #include "platform/device_protocol.h"
 #include "platform/drive_letter.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "facts/registry_names.h"
 #include "grelmcore/drives/drive_class.h"
 #include "grelmcore/drives/library_platform.h"
 #include "grelmcore/grelmcore.h"
-#include "platform/driver_registry_names.h"
 #include "platform/registry.h"
 
 namespace grelm::drives {

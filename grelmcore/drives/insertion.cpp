@@ -8,7 +8,7 @@
 #include <optional>
 #include <system_error>
 
-#include "grelmcore/drives/control_codes.h"
+#include "facts/control_codes.h"
 #include "grelmcore/drives/virtual_drive_driver.h"
 #include "platform/drive_letters.h"
 #include "platform/mount_table.h"

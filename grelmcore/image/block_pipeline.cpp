@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 
 namespace grelm::image {
 namespace {

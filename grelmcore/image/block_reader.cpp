@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 
 namespace grelm::image {
 

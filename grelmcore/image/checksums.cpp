@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <new>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 #include "grelmcore/common/file.h"
 #include "grelmcore/image/block_reader.h"
-#include "grelmcore/image/format.h"
 #include "grelmcore/image/header_reading.h"
 
 namespace grelm::image {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 
 namespace grelm::image {
 

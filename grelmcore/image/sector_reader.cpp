@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "facts/image_format.h"
 #include "grelmcore/grelmcore.h"
-#include "grelmcore/image/format.h"
 
 namespace grelm::image {
 

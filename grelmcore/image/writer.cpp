@@ -8,7 +8,7 @@
 #include <ctime>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/common/thread_count.h"
 #include "grelmcore/image/checksums.h"
 

@@ -22,10 +22,10 @@
 #include <optional>
 #include <string>
 
+#include "facts/image_format.h"
 #include "grelmcore/common/staged_file.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_pipeline.h"
-#include "grelmcore/image/format.h"
 
 namespace grelm::image {
 

@@ -3,7 +3,7 @@
 
 #include <lame/lame.h>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::ripper {
 namespace {

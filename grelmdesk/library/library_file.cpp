@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelmdesk {
 namespace {

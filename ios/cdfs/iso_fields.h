@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::cdfs {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::cdfs {
 namespace {

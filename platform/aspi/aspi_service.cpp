@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "platform/scsi_commands.h"
 #include "platform/sg_device_linux.h"
 

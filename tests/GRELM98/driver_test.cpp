@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "../grelmcore/test_image_files.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
 #include "grelmcore/cdaccess/toc_record.h"
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
 #include "grelmcore/image/writer.h"
 #include "ios/supervisor.h"
 #include "platform/registry.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/grelmcore.h"
 #include "platform/device_channel.h"
 

@@ -9,9 +9,7 @@
 //                                              object /dev/shm/NAME open to all and holds its
 //                                              locks; prints "ready", then waits to be killed
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
 #include "platform/device_channel.h"
 #include "platform/device_folder.h"
 #include "platform/drive_letters.h"
@@ -92,9 +90,6 @@ int slow_queries(char letter, int count) {
 
 int squat(const char* name) {
   if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 1;
-  // Gone with the script that started it, however that ends (set after the change of user,
-  // which clears it).
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return 1;
   ::umask(0);
   const int fd = ::shm_open(name, O_RDWR | O_CREAT, 0666);
   struct flock locks {};

@@ -64,9 +64,12 @@ within 20 "$build/bin/host_client" slow-queries "$letter" 100 || fail "queries w
 # --- Another user who made the library's main mutex first, open to all, and holds it: every
 # command still answers at once, saying what it refused.
 mutex_object="/$(shm_prefix "$GRELM_SYSROOT")grelm_vondel32_main_mutex.mutex"
-coproc squatter { exec "$build/bin/host_client" squat "$mutex_object"; }
-read -r ready <&"${squatter[0]}" || true
-[ "${ready:-}" = ready ] || fail "the other user could not make the object"
+"$build/bin/host_client" squat "$mutex_object" > "$work/squatter.out" &
+squatter=$!
+# Gone with the script, however that ends.
+trap 'status=$?; kill "$squatter" 2>/dev/null; (exit "$status"); cleanup' EXIT
+for _ in $(seq 50); do grep -q ready "$work/squatter.out" && break; sleep 0.1; done
+grep -q ready "$work/squatter.out" || fail "the other user could not make the object"
 for command in "drives" "info $work/test.gmd" "check $work/test.gmd" "need 2" \
   "insert $letter $work/test.gmd"; do
   status=0
@@ -76,8 +79,15 @@ for command in "drives" "info $work/test.gmd" "check $work/test.gmd" "need 2" \
   grep -q "refused the named object /dev/shm$mutex_object: it belongs to user 65534" \
     "$work/squat.out" || fail "grelm $command did not say what it refused: $(cat "$work/squat.out")"
 done
-kill "$squatter_PID"
-wait "$squatter_PID" 2>/dev/null || true
+# Still holding its locks: the commands answered beside them, not after them.
+if ! kill -0 "$squatter" 2>/dev/null; then
+  status=0
+  wait "$squatter" || status=$?
+  fail "the other user's process ended (status $status) before the commands did"
+fi
+kill "$squatter"
+wait "$squatter" 2>/dev/null || true
+trap cleanup EXIT
 rm -f "/dev/shm$mutex_object"
 echo "5 of 5 commands answered beside another user's object"
 

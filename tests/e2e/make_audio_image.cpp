@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/image/writer.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 
 namespace grelm::test {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "platform/device_folder.h"
 #include "platform/device_protocol.h"
 #include "platform/device_server.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "tests/platform/case_name.h"
 
 namespace grelm::platform {

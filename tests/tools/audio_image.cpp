@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 #include "grelmcore/image/writer.h"
 #include "tests/tools/sample_data.h"
 

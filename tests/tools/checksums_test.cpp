@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 #include "tests/tools/cli_fixture.h"
 #include "tests/tools/sample_data.h"
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/image/format.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 
 namespace grelm::cli_test {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <tuple>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 #include "tests/tools/cli_fixture.h"
 #include "tests/tools/sample_data.h"
 

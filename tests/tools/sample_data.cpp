@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 
 namespace grelm::cli_test {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "facts/image_format.h"
 #include "grelmcore/common/file.h"
-#include "grelmcore/image/format.h"
 #include "grelmcore/image/writer.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/checksums_option.h"

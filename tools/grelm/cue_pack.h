@@ -2,7 +2,7 @@
 // taken as a drive would give them.
 #pragma once
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 
 namespace grelm::cli {
 

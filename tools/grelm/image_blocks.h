@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "facts/image_format.h"
 #include "grelmcore/image/block_reader.h"
-#include "grelmcore/image/format.h"
 
 namespace grelm::cli {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::iso {
 

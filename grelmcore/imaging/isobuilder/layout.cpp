@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 #include "grelmcore/imaging/isobuilder/rock_ridge.h"
 
 namespace grelm::iso {

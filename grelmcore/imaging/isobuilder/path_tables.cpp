@@ -1,7 +1,7 @@
 // Path table records.
 #include "grelmcore/imaging/isobuilder/path_tables.h"
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/imaging/isobuilder/joliet_names.h"
 
 namespace grelm::iso {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "grelmcore/common/utf8_cut.h"
+#include "facts/utf8_cut.h"
 #include "grelmcore/imaging/isobuilder/both_endian.h"
 #include "grelmcore/imaging/isobuilder/directory_record.h"
 #include "grelmcore/imaging/isobuilder/joliet_names.h"

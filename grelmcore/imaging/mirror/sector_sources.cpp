@@ -4,12 +4,12 @@
 #include <array>
 #include <optional>
 
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
+#include "facts/image_format.h"
 #include "grelmcore/cdaccess/cd_commands.h"
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
 #include "grelmcore/drives/control_requests.h"
 #include "grelmcore/drives/library_platform.h"
-#include "grelmcore/image/format.h"
 #include "platform/device_channel.h"
 #include "platform/drive_volume.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/drives/path_utf16.h"
 #include "tests/platform/case_name.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/grelmcore.h"
 #include "platform/drive_letters.h"
 #include "platform/registry.h"

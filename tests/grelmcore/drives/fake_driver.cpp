@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/drives/control_codes.h"
+#include "facts/byte_order.h"
+#include "facts/control_codes.h"
 
 namespace grelm::drives::testing {
 namespace {

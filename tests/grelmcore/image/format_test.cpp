@@ -1,6 +1,4 @@
 // The image format rules: header layout and check, CRC-32, passwords, text fields, block records.
-#include "grelmcore/image/format.h"
-
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
@@ -8,7 +6,8 @@
 #include <string>
 
 #include "../test_image_files.h"
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 
 namespace grelm::image {
 namespace {

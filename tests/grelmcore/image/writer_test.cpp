@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../test_image_files.h"
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::image {
 namespace {

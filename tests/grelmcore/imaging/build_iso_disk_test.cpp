@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "grelmcore/imaging/isobuilder/build_iso.h"
 #include "grelmcore/imaging/isobuilder/folder_scan.h"
 #include "grelmcore/imaging/isobuilder/recording_date.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "iso_test_support.h"
 
 namespace grelm::test {

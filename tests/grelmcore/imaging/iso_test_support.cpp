@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
+#include "facts/image_format.h"
 #include "grelmcore/image/block_reader.h"
-#include "grelmcore/image/format.h"
 #include "grelmcore/imaging/isobuilder/build_iso.h"
 
 extern char** environ;

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "facts/image_format.h"
 #include "grelmcore/grelmcore.h"
-#include "grelmcore/image/format.h"
 #include "iso_test_support.h"
 #include "tests/grelmcore/writer_runs.h"
 

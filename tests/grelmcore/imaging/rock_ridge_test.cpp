@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::iso {
 namespace {

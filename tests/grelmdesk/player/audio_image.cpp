@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 #include "grelmcore/image/writer.h"
 #include "tests/grelmcore/test_image_files.h"
 #include "tests/grelmdesk/sound/fill_source.h"

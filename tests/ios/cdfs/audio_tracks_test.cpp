@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 #include "ios/cdfs/wav_header.h"
 #include "tests/platform/case_name.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "grelmcore/common/byte_order.h"
+#include "facts/byte_order.h"
 
 namespace grelm::cdfs::testing {
 namespace {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "facts/image_format.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/image/block_reader.h"
 #include "grelmcore/image/completeness.h"
-#include "grelmcore/image/format.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 #include "tests/grelmcore/writer_runs.h"
 

@@ -1,13 +1,13 @@
 // Image format rules shared by the writer, the reader and the port driver.
-#include "grelmcore/image/format.h"
+#include "facts/image_format.h"
 
 #include <lzo/lzo1x.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "grelmcore/common/byte_order.h"
-#include "grelmcore/common/utf8_cut.h"
+#include "facts/byte_order.h"
+#include "facts/utf8_cut.h"
 
 namespace grelm::image {
 namespace {
