@@ -1,4 +1,5 @@
-// Thread counts from the CPU affinity and the environment.
+// Thread counts from the CPU affinity and the environment; gm_available_cores and
+// gm_parse_thread_count.
 #include "grelmcore/common/thread_count.h"
 
 #include <sched.h>
@@ -35,3 +36,13 @@ unsigned configured_thread_count() {
 }
 
 }  // namespace grelm
+
+uint32_t gm_available_cores(void) { return grelm::available_cores(); }
+
+int32_t gm_parse_thread_count(const char* text, uint32_t* count) {
+  if (text == nullptr || count == nullptr) return 0;
+  const auto parsed = grelm::parse_thread_count(text);
+  if (!parsed) return 0;
+  *count = *parsed;
+  return 1;
+}

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string_view>
 
+#include "grelmcore/grelmcore_tools.h"
+
 namespace grelm {
 
-inline constexpr unsigned kMaxThreads = 256;
+inline constexpr unsigned kMaxThreads = GM_MAX_THREADS;
 
 // The cores of this process's CPU affinity (what taskset allows), at least 1.
 unsigned available_cores();

@@ -1,12 +1,12 @@
 // --checksums on the command line.
 #include "tools/grelm/checksums_option.h"
 
-#include "grelmcore/image/writer.h"
+#include "grelmcore/grelmcore_tools.h"
 
 namespace grelm::cli {
 
 void use_writer_checksums(const Args& args) {
-  image::ImageWriter::process_writer().set_checksums(args.has("checksums"));
+  gm_set_image_checksums(args.has("checksums") ? 1 : 0);
 }
 
 }  // namespace grelm::cli

@@ -7,7 +7,7 @@ namespace grelm::cli {
 
 inline constexpr Option kChecksumsOption{"checksums", false};
 
-// Sets the library's image writer to add a checksum trailer when --checksums is given.
+// Has the library add a checksum trailer to the images it writes when --checksums is given.
 void use_writer_checksums(const Args& args);
 
 }  // namespace grelm::cli

@@ -4,9 +4,7 @@
 // with a checksum trailer whether every block's data is the data written.
 #include <cstdio>
 
-#include "grelmcore/grelmcore.h"
-#include "grelmcore/image/checksums.h"
-#include "grelmcore/image/completeness.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -20,69 +18,37 @@ namespace {
 
 constexpr Option kOptions[] = {{"password", false}};
 
-struct BlockFindings {
-  std::uint32_t unreadable = 0;
-  std::uint32_t mismatched = 0;  // blocks whose hash is not the trailer's
-  bool data_matches = true;      // the hash of the whole data
-};
-
-// Loads every block and, with a checksum trailer, compares its hash; each failing block listed.
-BlockFindings check_blocks(ImageBlocks& blocks, const image::ChecksumTrailer* trailer) {
-  BlockFindings findings;
-  image::WholeDataHash data_hash;
-  ProgressBar bar("checking");
-  for (std::uint32_t k = 0; k < blocks.count(); ++k) {
-    const auto bytes = blocks.load(k);
-    const char* fault = nullptr;
-    if (!bytes) {
-      fault = "unreadable";
-      ++findings.unreadable;
-    } else if (trailer != nullptr) {
-      data_hash.add(*bytes);
-      if (image::block_hash(*bytes) != trailer->block_hashes[k]) {
-        fault = "checksum mismatch";
-        ++findings.mismatched;
-      }
-    }
-    if (fault != nullptr) {
-      bar.end_line();
-      std::printf("Block %u:   %s\n", k, fault);
-      std::fflush(stdout);
-    }
-    bar.update(k + 1, blocks.count());
-  }
-  bar.complete();
-  if (trailer != nullptr) {
-    findings.data_matches = findings.unreadable == 0 && data_hash.value() == trailer->data_hash;
-  }
-  return findings;
+// A block that failed the check, listed on its own line.
+void print_fault(std::uint32_t block, const char* fault, void* bar) {
+  static_cast<ProgressBar*>(bar)->end_line();
+  std::printf("Block %u:   %s\n", block, fault);
+  std::fflush(stdout);
 }
 
 // The "Checksums:" line; false when the trailer is damaged or the data differs from it.
-bool report_checksums(const char* path, const image::TrailerFinding& found,
-                      const BlockFindings& findings, std::uint32_t count) {
-  switch (found.kind) {
-    case image::TrailerFinding::Kind::None:
+bool report_checksums(const char* path, const GmBlockCheck& check) {
+  switch (check.checksums) {
+    case GM_CHECKSUMS_NONE:
       std::printf("Checksums:   no checksums\n");
       return true;
-    case image::TrailerFinding::Kind::Damaged:
+    case GM_CHECKSUMS_DAMAGED:
       std::printf("Checksums:   damaged\n");
       std::fflush(stdout);
-      print_error("%s has a damaged checksum trailer: %s", path, found.damage.c_str());
+      print_error("%s has a damaged checksum trailer: %s", path, check.damage);
       return false;
-    case image::TrailerFinding::Kind::Valid:
+    default:
       break;
   }
-  if (findings.mismatched == 0 && findings.data_matches) {
+  if (check.mismatched == 0 && check.data_matches != 0) {
     std::printf("Checksums:   valid\n");
     return true;
   }
-  std::printf("Checksums:   %u of %u blocks differ\n", findings.mismatched, count);
+  std::printf("Checksums:   %u of %u blocks differ\n", check.mismatched, check.blocks);
   std::fflush(stdout);
-  if (findings.mismatched != 0) {
-    print_error("%s has %u block%s whose data differs from its checksums", path,
-                findings.mismatched, findings.mismatched == 1 ? "" : "s");
-  } else if (findings.unreadable == 0) {
+  if (check.mismatched != 0) {
+    print_error("%s has %u block%s whose data differs from its checksums", path, check.mismatched,
+                check.mismatched == 1 ? "" : "s");
+  } else if (check.unreadable == 0) {
     print_error("%s holds data that differs from its checksum of the whole data", path);
   }
   return false;
@@ -111,22 +77,29 @@ int run_check(std::span<char* const> words) {
   }
 
   std::fflush(stdout);
-  auto blocks = ImageBlocks::open(path);
+  const ImageBlocks blocks = open_image_blocks(path);
   if (!blocks) return kExitFailure;
-  const image::TrailerFinding trailer = image::find_trailer(path);
-  const bool has_trailer = trailer.kind == image::TrailerFinding::Kind::Valid;
-  const BlockFindings findings = check_blocks(*blocks, has_trailer ? &trailer.trailer : nullptr);
-  const std::uint32_t unreadable = findings.unreadable;
-  std::printf("Blocks:      %u, %u unreadable\n", blocks->count(), unreadable);
-  const bool sums_hold = report_checksums(path, trailer, findings, blocks->count());
-  const auto incomplete = image::incompleteness_of(path);
-  std::printf("Complete:    %s\n", incomplete ? "no" : "yes");
+  GmBlockCheck check{};
+  {
+    ProgressBar bar("checking");
+    if (gm_check_blocks(blocks.get(), &check, print_fault, &bar, bar.callback()) == 0) {
+      print_error("cannot check the blocks of %s: out of memory", path);
+      return kExitFailure;
+    }
+    bar.complete();
+  }
+  const std::uint32_t unreadable = check.unreadable;
+  std::printf("Blocks:      %u, %u unreadable\n", check.blocks, unreadable);
+  const bool sums_hold = report_checksums(path, check);
+  ReasonText incomplete{};
+  const bool complete = gm_image_complete(path, incomplete.data(), incomplete.size()) != 0;
+  std::printf("Complete:    %s\n", complete ? "yes" : "no");
   std::fflush(stdout);
   if (unreadable != 0) {
     print_error("%s has %u unreadable block%s", path, unreadable, unreadable == 1 ? "" : "s");
   }
-  if (incomplete) print_error("%s is incomplete: it %s", path, incomplete->c_str());
-  return unreadable == 0 && !incomplete && sums_hold ? kExitOk : kExitFailure;
+  if (!complete) print_error("%s is incomplete: it %s", path, incomplete.data());
+  return unreadable == 0 && complete && sums_hold ? kExitOk : kExitFailure;
 }
 
 }  // namespace grelm::cli

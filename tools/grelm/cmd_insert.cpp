@@ -7,7 +7,7 @@
 
 #include "grelmcore/drives/insertion.h"
 #include "grelmcore/grelmcore.h"
-#include "grelmcore/image/completeness.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "platform/mount_table.h"
 #include "platform/remembered_images.h"
 #include "platform/shell.h"
@@ -38,8 +38,9 @@ bool image_admitted(const char* path, bool password_given) {
     print_not_image(path);
     return false;
   }
-  if (const auto incomplete = image::incompleteness_of(path)) {
-    print_error("%s is incomplete: it %s; it was not inserted", path, incomplete->c_str());
+  ReasonText incomplete{};
+  if (gm_image_complete(path, incomplete.data(), incomplete.size()) == 0) {
+    print_error("%s is incomplete: it %s; it was not inserted", path, incomplete.data());
     return false;
   }
   return is_protected == 0 || unlock_image(path, password_given);

@@ -2,14 +2,13 @@
 // taken as a drive would give them.
 #pragma once
 
-#include "facts/image_format.h"
+#include "grelmcore/grelmcore_tools.h"
 
 namespace grelm::cli {
 
 // Whether the source operand names a CUE sheet.
 bool is_cue_sheet(const char* path);
-// Writes the image with `header` (the type and table of contents are set here); false after a
-// message on failure.
-bool pack_cue_disc(const char* cue_path, image::ImageHeader header, const char* image_path);
+// Writes the image with the header `fields`; false after a message on failure.
+bool pack_cue_disc(const char* cue_path, const GmImageFields& fields, const char* image_path);
 
 }  // namespace grelm::cli

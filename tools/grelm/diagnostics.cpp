@@ -5,9 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
-
-#include "grelmcore/image/writer.h"
 
 namespace grelm::cli {
 
@@ -22,11 +19,6 @@ void print_error(const char* format, ...) {
 
 void print_not_image(const char* path) {
   print_error("%s is not a Grelm CD image (no valid image header)", path);
-}
-
-void print_write_failure(const image::ImageWriter& writer, const char* path) {
-  const std::string cause = writer.write_failure().value_or(errno_text("unknown error"));
-  print_error("writing %s failed: %s", path, cause.c_str());
 }
 
 const char* errno_text(const char* fallback) {

@@ -2,9 +2,7 @@
 // line that starts with "grelm: ".
 #pragma once
 
-namespace grelm::image {
-class ImageWriter;
-}
+#include <array>
 
 namespace grelm::cli {
 
@@ -17,8 +15,8 @@ void print_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The message for a readable file whose header is not a valid image header.
 void print_not_image(const char* path);
 
-// The message for a failed write of the image at `path`, with the writer's cause or errno's.
-void print_write_failure(const image::ImageWriter& writer, const char* path);
+// Room for a reason text of the library, which may name two paths.
+using ReasonText = std::array<char, 8192>;
 
 // The text of the current errno, or `fallback` when nothing set it.
 const char* errno_text(const char* fallback);

@@ -1,34 +1,25 @@
 // Opening an image for a walk over its blocks.
 #include "tools/grelm/image_blocks.h"
 
-#include "grelmcore/image/header_reading.h"
+#include <cstdint>
+
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/files.h"
 
 namespace grelm::cli {
 
-std::optional<ImageBlocks> ImageBlocks::open(const char* path) {
-  if (!check_readable(path)) return std::nullopt;
-  const auto header = image::read_valid_header(path, image::VersionRule::Ignore);
-  if (!header) {
-    print_not_image(path);
-    return std::nullopt;
-  }
-  ImageBlocks blocks;
-  if (!blocks.reader_.open(path)) {
-    print_error("cannot read the index of %s", path);
-    return std::nullopt;
-  }
-  blocks.header_ = *header;
-  blocks.block_size_ = image::block_size_of(header->image_type);
-  while (blocks.count_ < image::kIndexEntries && blocks.reader_.index_entry(blocks.count_) != 0) {
-    ++blocks.count_;
+ImageBlocks open_image_blocks(const char* path) {
+  if (!check_readable(path)) return nullptr;
+  std::int32_t header_valid = 0;
+  ImageBlocks blocks(gm_open_blocks(path, &header_valid));
+  if (!blocks) {
+    if (header_valid == 0) {
+      print_not_image(path);
+    } else {
+      print_error("cannot read the index of %s", path);
+    }
   }
   return blocks;
-}
-
-std::optional<std::span<const std::uint8_t>> ImageBlocks::load(std::uint32_t k) {
-  return reader_.load(k, block_size_);
 }
 
 }  // namespace grelm::cli

@@ -1,34 +1,20 @@
-// The blocks of an image file in index order, for the commands that walk all of them: the index
-// ends at its first zero entry.
+// The blocks of an image file in index order, through the library, for the commands that walk
+// all of them.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <span>
+#include <memory>
 
-#include "facts/image_format.h"
-#include "grelmcore/image/block_reader.h"
+#include "grelmcore/grelmcore_tools.h"
 
 namespace grelm::cli {
 
-class ImageBlocks {
- public:
-  // The blocks of `path` when it is a readable image with a valid header; prints why not.
-  static std::optional<ImageBlocks> open(const char* path);
-
-  const image::ImageHeader& header() const { return header_; }
-  std::uint32_t count() const { return count_; }
-  // Block `k`'s raw bytes, or nothing when the block cannot be read.
-  std::optional<std::span<const std::uint8_t>> load(std::uint32_t k);
-
- private:
-  ImageBlocks() = default;
-
-  image::ImageHeader header_;
-  image::BlockReader reader_;
-  std::size_t block_size_ = 0;
-  std::uint32_t count_ = 0;
+struct CloseImageBlocks {
+  void operator()(GmImageBlocks* blocks) const { gm_close_blocks(blocks); }
 };
+using ImageBlocks = std::unique_ptr<GmImageBlocks, CloseImageBlocks>;
+
+// The blocks of `path` when it is a readable image with a valid header; null after a message
+// saying why not.
+ImageBlocks open_image_blocks(const char* path);
 
 }  // namespace grelm::cli

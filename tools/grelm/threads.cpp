@@ -1,22 +1,22 @@
 // Thread counts from the command line and the environment.
 #include "tools/grelm/threads.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "grelmcore/common/thread_count.h"
-#include "grelmcore/image/writer.h"
+#include "grelmcore/grelmcore_tools.h"
 
 namespace grelm::cli {
 namespace {
 
 unsigned checked_count(const char* text, const std::string& what) {
-  const auto count = parse_thread_count(text);
-  if (!count) {
-    throw UsageError(what + " takes a whole number from 1 to " + std::to_string(kMaxThreads) +
+  std::uint32_t count = 0;
+  if (gm_parse_thread_count(text, &count) == 0) {
+    throw UsageError(what + " takes a whole number from 1 to " + std::to_string(GM_MAX_THREADS) +
                      ", not '" + text + "'");
   }
-  return *count;
+  return count;
 }
 
 }  // namespace
@@ -26,11 +26,9 @@ unsigned thread_count(const Args& args) {
   if (const char* variable = std::getenv("GRELM_THREADS")) {
     return checked_count(variable, "GRELM_THREADS");
   }
-  return available_cores();
+  return gm_available_cores();
 }
 
-void use_writer_threads(const Args& args) {
-  image::ImageWriter::process_writer().set_threads(thread_count(args));
-}
+void use_writer_threads(const Args& args) { gm_set_image_threads(thread_count(args)); }
 
 }  // namespace grelm::cli

@@ -1,0 +1,244 @@
+/* grelmcore_tools: the exported C interface the suite's own programs use beyond grelmcore.h:
+ * packing and unpacking images, checking their blocks and checksums, folder images, mirrors and
+ * rips with the cause of a failure, and the virtual drives' insert and driver set-up reports.
+ *
+ * As in grelmcore.h, records are plain C and owned by the caller, and a function returns 1 for
+ * success and 0 for failure unless it says otherwise. A function that can tell why it failed
+ * takes `reason` and `reason_size`: on failure it writes the cause there as a NUL-terminated
+ * text in UTF-8, cut to fit; `reason` may be NULL (or `reason_size` 0) when the caller does not
+ * want it. On success `reason` is left as it was. */
+#ifndef GRELMCORE_GRELMCORE_TOOLS_H
+#define GRELMCORE_GRELMCORE_TOOLS_H
+
+#include <stdint.h>
+
+#include "grelmcore/grelmcore.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Threads and checksums of the images the library writes ---- */
+
+/* The most threads a job may be given. */
+#define GM_MAX_THREADS 256
+
+/* The cores this process may run on (its CPU affinity), at least 1. */
+GM_API uint32_t gm_available_cores(void);
+
+/* Reads a thread count from its text: a whole number from 1 to GM_MAX_THREADS. 1 with *count
+ * set, 0 (and *count untouched) for any other text. */
+GM_API int32_t gm_parse_thread_count(const char* text, uint32_t* count);
+
+/* The threads that compress the blocks of the images begun from now on (by any function that
+ * writes an image); 0 takes GRELM_THREADS or one per available core. */
+GM_API void gm_set_image_threads(uint32_t threads);
+
+/* Whether the images begun from now on end with a checksum trailer (a hash of every block and of
+ * all data, which gm_check_blocks compares); nonzero for yes. Off until set. */
+GM_API void gm_set_image_checksums(int32_t checksums);
+
+/* ---- Packing sectors and CUE/BIN discs into images ---- */
+
+/* The header fields of a new image; NULL texts are empty, a NULL or empty password leaves the
+ * image unprotected, compress nonzero compresses the blocks that get smaller. */
+typedef struct GmImageFields {
+  const char* title;
+  const char* maker;
+  const char* password;
+  int32_t compress;
+} GmImageFields;
+
+/* Image formats of gm_pack_sectors, as ImageInfo.format tells them. */
+#define GM_FORMAT_DATA 1
+#define GM_FORMAT_VIDEO 2
+
+/* Packs the first `size` bytes of the file at `source_path`, a whole number of 2,048-byte
+ * sectors, into a new image at `image_path` of `format` (GM_FORMAT_DATA or GM_FORMAT_VIDEO).
+ * Progress is (sectors packed, all sectors). On failure the image path is left as it was and the
+ * reason is a whole sentence naming the file and the cause ("cannot open SOURCE: ...", "cannot
+ * create IMAGE: ...", "cannot read SOURCE: ...", "SOURCE became shorter while it was packed",
+ * "writing IMAGE failed: ..."). */
+GM_API int32_t gm_pack_sectors(const char* source_path, uint64_t size, const char* image_path,
+                               int32_t format, const GmImageFields* fields, GmProgressProc progress,
+                               char* reason, uint32_t reason_size);
+
+/* What gm_pack_cue found on the disc of a CUE sheet. */
+typedef struct GmCueDisc {
+  uint32_t frames;      /* audio frames, the lead-out */
+  uint32_t tracks;      /* tracks of the sheet */
+  uint32_t data_tracks; /* tracks that are not audio; such a disc is not packed */
+} GmCueDisc;
+
+/* Packs the disc of the CUE sheet at `cue_path` (its BIN files read as a drive reads them) into
+ * a new audio image at `image_path`, with the disc's table of contents. *disc (may be NULL) gets
+ * what the sheet holds once it is loaded, also when the packing fails after that. A disc with
+ * data tracks is refused (disc->data_tracks then tells how many). Progress is (frames packed, all
+ * frames); an answer of 0 stops the packing, which then leaves the frames packed so far as a
+ * partial image at the path (reason "stopped"). On failure the image path is otherwise left as it
+ * was and the reason is a whole sentence
+ * ("cannot play CUE: ...", "CUE has data tracks", "cannot create IMAGE: ...", "cannot read frames
+ * F to L of CUE", "writing IMAGE failed: ..."). */
+GM_API int32_t gm_pack_cue(const char* cue_path, const char* image_path,
+                           const GmImageFields* fields, GmProgressProc progress, GmCueDisc* disc,
+                           char* reason, uint32_t reason_size);
+
+/* ---- The blocks of an image ---- */
+
+/* An image file opened for a walk over its blocks in index order (the index ends at its first
+ * zero entry); opaque, made by gm_open_blocks and freed by gm_close_blocks. One handle is used by
+ * one thread at a time. */
+typedef struct GmImageBlocks GmImageBlocks;
+
+/* The largest block a load gives: 32 audio frames of 2,352 bytes. */
+#define GM_MAX_BLOCK_SIZE 75264
+
+/* Opens the image at `path` when its header is valid (whatever its version) and its index can be
+ * read. NULL otherwise; *header_valid (may be NULL) then tells whether the header was valid, so
+ * that 1 means the index could not be read. */
+GM_API GmImageBlocks* gm_open_blocks(const char* path, int32_t* header_valid);
+
+/* Frees the handle and closes its file; NULL is ignored. */
+GM_API void gm_close_blocks(GmImageBlocks* blocks);
+
+/* The blocks in the index. */
+GM_API uint32_t gm_block_count(const GmImageBlocks* blocks);
+
+/* Decodes block `block` into the caller's `buffer` of `capacity` bytes (GM_MAX_BLOCK_SIZE holds
+ * any block) and sets *size to its raw bytes (fewer than a full block only for the last). 0 when
+ * the block cannot be read: no index entry, a failed read, a length the format forbids, corrupt
+ * compressed data, a short block before the last, or a buffer too small. */
+GM_API int32_t gm_load_block(GmImageBlocks* blocks, uint32_t block, void* buffer, uint32_t capacity,
+                             uint32_t* size);
+
+/* What the image holds as its checksum trailer. */
+#define GM_CHECKSUMS_NONE 0
+#define GM_CHECKSUMS_VALID 1
+#define GM_CHECKSUMS_DAMAGED 2
+
+/* What gm_check_blocks found. */
+typedef struct GmBlockCheck {
+  uint32_t blocks;      /* blocks in the index */
+  uint32_t unreadable;  /* blocks that cannot be read */
+  uint32_t mismatched;  /* with a valid trailer: blocks whose hash is not the trailer's */
+  int32_t checksums;    /* GM_CHECKSUMS_NONE, _VALID or _DAMAGED */
+  int32_t data_matches; /* 1 unless a valid trailer's hash of all data differs (or a block is
+                           unreadable); 1 without a valid trailer */
+  char damage[256];     /* GM_CHECKSUMS_DAMAGED: what is wrong with the trailer, in words */
+} GmBlockCheck;
+
+/* Called for each block that fails the check, in block order, with "unreadable" or "checksum
+ * mismatch"; `context` is the caller's. */
+typedef void (*GmBlockFaultProc)(uint32_t block, const char* fault, void* context);
+
+/* Loads every block and, when the image has a valid checksum trailer, compares each block's
+ * hash and the hash of all data with it. Each failing block goes to `on_fault` (may be NULL);
+ * progress is (blocks checked, all blocks) after each block. 1 when the walk was done (the
+ * findings in *check, whatever they are), 0 when `check` is NULL. */
+GM_API int32_t gm_check_blocks(GmImageBlocks* blocks, GmBlockCheck* check,
+                               GmBlockFaultProc on_fault, void* context, GmProgressProc progress);
+
+/* Writes every block, in index order, to a new file at `output_path`, which is put in place (an
+ * existing file replaced) only when every block was written and the image is complete; *bytes
+ * (may be NULL) gets the bytes written. Progress is (blocks written, all blocks). On failure the
+ * output path is left as it was and the reason is a whole sentence ("cannot create OUTPUT: ...",
+ * "block K of IMAGE is unreadable", "writing OUTPUT failed: ...", "IMAGE is incomplete: it ..."),
+ * where IMAGE is `image_name`. */
+GM_API int32_t gm_unpack_blocks(GmImageBlocks* blocks, const char* image_name,
+                                const char* output_path, GmProgressProc progress, uint64_t* bytes,
+                                char* reason, uint32_t reason_size);
+
+/* Whether the image at `path`, whose header was found valid, holds everything it announces: its
+ * index covers the sectors of its table of contents or file system and its records reach the end
+ * of the file. 1 when complete; 0 with the reason a phrase that follows the image's name ("holds
+ * 64 of the 1000 sectors its file system announces"). */
+GM_API int32_t gm_image_complete(const char* path, char* reason, uint32_t reason_size);
+
+/* ---- Folder images, mirrors and rips, with the cause of a failure ---- */
+
+/* How gm_make_folder_image builds the file system beyond gm_mkisofs; zero for gm_mkisofs's. */
+typedef struct GmFolderImageOptions {
+  int32_t keep_links;    /* symbolic links become Rock Ridge links, not copies of their targets */
+  int32_t unix_modes;    /* Rock Ridge modes from the permission bits on disk */
+  int32_t unique_joliet; /* names alike in their 64 Joliet characters get "~N" endings */
+} GmFolderImageOptions;
+
+/* Called for each Joliet name the build made up, with the file's path on disk and the name. */
+typedef void (*GmJolietNameProc)(const char* whole_path, const char* joliet_name, void* context);
+
+/* gm_mkisofs with `options` (may be NULL) and the cause of a failure ("stopped" when the progress
+ * callback stopped it). After a successful build `on_joliet_name` (may be NULL) hears every Joliet
+ * name it made up. A stopped build leaves its partial image at the path; a failed one leaves the
+ * path as it was. */
+GM_API int32_t gm_make_folder_image(const char* source, const char* image_path, const char* title,
+                                    const char* maker, const char* password, const char* volume_id,
+                                    GmProgressProc progress, int32_t compress,
+                                    const GmFolderImageOptions* options,
+                                    GmJolietNameProc on_joliet_name, void* context, char* reason,
+                                    uint32_t reason_size);
+
+/* gm_mirror_drive with the cause of a failure ("stopped" when the progress callback stopped it). */
+GM_API int32_t gm_mirror_letter(int32_t letter, const char* image_path, const char* title,
+                                const char* maker, const char* password, GmProgressProc progress,
+                                int32_t compress, char* reason, uint32_t reason_size);
+
+/* Fills in the SCSI address (adapter, target, LUN) and the letter of the CD-ROM drive at
+ * `letter`; 0 when the letter has no drive that SCSI commands reach. */
+GM_API int32_t gm_drive_of_letter(int32_t letter, DriveDescriptor* drive);
+
+/* One track for gm_rip_tracks. */
+typedef struct GmTrackToRip {
+  uint32_t start; /* LBA */
+  uint32_t frames;
+  const char* path; /* the MP3 file made */
+} GmTrackToRip;
+
+/* Rips `count` tracks of the disc in `drive`, in order: the disc is read once and the tracks are
+ * encoded on up to `threads` threads (0 takes GRELM_THREADS or one per core), each file the one
+ * gm_ripper makes of that track. Progress is (frames encoded, frames of all tracks). The first
+ * track that fails or is stopped ends the rip: its file stays as far as it was written, the files
+ * of later tracks already begun are removed. *ripped (may be NULL) gets the tracks ripped whole,
+ * from the first on; 1 when that is all of them, else 0 with the cause for track *ripped. */
+GM_API int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks,
+                             uint32_t count, const EncoderSettings* settings, uint32_t threads,
+                             GmProgressProc progress, uint32_t* ripped, char* reason,
+                             uint32_t reason_size);
+
+/* ---- Virtual drives: inserting with a report, setting up the driver ---- */
+
+/* What came of gm_insert_and_check. */
+#define GM_INSERT_DRIVER_UNREACHABLE 0 /* nothing sent: the driver's device cannot be opened */
+#define GM_INSERT_PATH_TOO_LONG 1      /* nothing sent: the path does not fit the request */
+#define GM_INSERT_REFUSED 2            /* the driver left the drive empty */
+#define GM_INSERT_EMPTIED_SINCE 3      /* the drive took the image, but an eject came after */
+#define GM_INSERT_REPLACED_SINCE 4     /* the drive took the image, but holds another one now */
+#define GM_INSERT_FOLDER_NOT_MOUNTED 5 /* the drive holds it, but its folder shows no file system \
+                                        */
+#define GM_INSERT_FOLDER_UNREADABLE 6  /* the drive holds it, but its folder cannot be listed */
+#define GM_INSERT_SHOWN 7              /* the drive's folder shows the new medium */
+
+/* The report of gm_insert_and_check; texts are NUL-terminated UTF-8, cut to fit. */
+typedef struct GmInsertReport {
+  int32_t outcome;        /* GM_INSERT_... */
+  char other_image[4096]; /* REPLACED_SINCE: the image the drive holds now */
+  char folder[4096];      /* the drive's folder, empty when it has none */
+  char reason[256];       /* FOLDER_UNREADABLE: why, in words */
+} GmInsertReport;
+
+/* gm_insert (a relative path is made absolute first), then a look at what the drive and its
+ * folder show, so that the caller can say what came of it. 1 when the outcome is
+ * GM_INSERT_SHOWN; *report is filled in either way. */
+GM_API int32_t gm_insert_and_check(int32_t letter, const char* path, GmInsertReport* report);
+
+/* Called with each step of gm_set_up_driver that failed: what and why, in words for the user. */
+typedef void (*GmFailureProc)(const char* failure, void* context);
+
+/* gm_install (remove 0) or gm_uninstall (remove nonzero), each failed step told to `on_failure`
+ * (may be NULL). Every step runs whether or not the one before it worked; 1 when none failed. */
+GM_API int32_t gm_set_up_driver(int32_t remove, GmFailureProc on_failure, void* context);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* GRELMCORE_GRELMCORE_TOOLS_H */
