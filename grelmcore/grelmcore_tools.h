@@ -212,10 +212,12 @@ GM_API int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* t
 #define GM_INSERT_REFUSED 2            /* the driver left the drive empty */
 #define GM_INSERT_EMPTIED_SINCE 3      /* the drive took the image, but an eject came after */
 #define GM_INSERT_REPLACED_SINCE 4     /* the drive took the image, but holds another one now */
-#define GM_INSERT_FOLDER_NOT_MOUNTED 5 /* the drive holds it, but its folder shows no file system \
-                                        */
-#define GM_INSERT_FOLDER_UNREADABLE 6  /* the drive holds it, but its folder cannot be listed */
-#define GM_INSERT_SHOWN 7              /* the drive's folder shows the new medium */
+#define GM_INSERT_FOLDER_NOT_MOUNTED                                                             \
+  5                                   /* the drive holds it, but its folder shows no file system \
+                                       */
+#define GM_INSERT_FOLDER_UNREADABLE 6 /* the drive holds it, but its folder cannot be listed */
+#define GM_INSERT_SHOWN 7             /* the drive's folder shows the new medium */
+#define GM_INSERT_NOT_A_LETTER 8      /* nothing sent: no letter A to Z, or no path */
 
 /* The report of gm_insert_and_check; texts are NUL-terminated UTF-8, cut to fit. */
 typedef struct GmInsertReport {

@@ -84,9 +84,11 @@ other="$(nm -D --defined-only "$libdir/libgrelmcore.so.1" | awk '$3 !~ /^gm_/')"
 [ -z "$other" ] || fail "the library exports more than gm_ functions: $other"
 cat > "$work/uses_grelmcore.c" << 'PROGRAM'
 #include <grelmcore/grelmcore.h>
+#include <grelmcore/grelmcore_tools.h>
 #include <stdio.h>
 int main(int argc, char** argv) {
   int32_t is_protected = 0;
+  if (gm_available_cores() == 0) return 1;
   int valid = argc > 1 && gm_valid_image(argv[1], &is_protected);
   printf("%d %d\n", valid, is_protected);
   return 0;

@@ -11,7 +11,8 @@ set -euo pipefail
 
 # A layer: its folder (the longest match names a file's layer), then what its files may include
 # besides their own folder; "*" is anything. facts/ holds the shared facts (byte order, the image
-# format, control codes, registry names): the bottom layer, which every other one may use.
+# format, control codes, registry names): the bottom layer, which every other one may use. The
+# programs over the library see only its public headers, never its internals.
 layers='
 facts/      -
 platform/   facts/
@@ -19,8 +20,8 @@ grelmcore/  platform/ facts/
 ios/abi/    -
 ios/        platform/ facts/
 GRELM98/    ios/abi/ facts/
-tools/      grelmcore/ platform/ facts/
-grelmdesk/  grelmcore/ platform/ facts/
+tools/      grelmcore/grelmcore.h grelmcore/grelmcore_tools.h platform/ facts/
+grelmdesk/  grelmcore/grelmcore.h grelmcore/grelmcore_tools.h platform/ facts/
 tests/      *
 fuzz/       *
 bench/      *
@@ -138,7 +139,8 @@ clean_tree() {
     '"facts/control_codes.h"' '"cdfs/volume.h"'
   plant "$root" GRELM98/driver.cpp '"GRELM98/driver.h"' '"ios/abi/vmm.h"' \
     '"facts/image_format.h"'
-  plant "$root" tools/grelm/main.cpp '"grelmcore/grelmcore.h"' '"platform/shell.h"'
+  plant "$root" tools/grelm/main.cpp '"grelmcore/grelmcore.h"' '"grelmcore/grelmcore_tools.h"' \
+    '"platform/shell.h"'
   plant "$root" grelmdesk/main.cpp '"grelmcore/grelmcore.h"' '<QApplication>'
   plant "$root" tests/ios/host_test.cpp '"ios/host.h"' '"GRELM98/driver.h"' '"../helper.h"'
   plant "$root" build/generated.cpp '"tools/anything.h"'
@@ -185,6 +187,8 @@ abi-includes-host|ios/abi/vmm.h|"ios/host.h"|includes ios/host.h
 fact-includes-library|facts/byte_order.h|"grelmcore/image/reader.h"|facts/byte_order.h:1: includes grelmcore/image/reader.h
 host-includes-library|ios/drive_medium.cpp|"grelmcore/image/reader.h"|includes grelmcore/image/reader.h
 host-includes-driver|ios/host_port.cpp|"GRELM98/driver.h"|includes GRELM98/driver.h
+front-end-includes-library-internals|tools/grelm/cmd_pack.cpp|"grelmcore/image/writer.h"|tools/grelm/cmd_pack.cpp:1: includes grelmcore/image/writer.h
+desktop-includes-library-internals|grelmdesk/window.cpp|"grelmcore/drives/insertion.h"|includes grelmcore/drives/insertion.h
 front-end-includes-host|tools/grelm/main.cpp|"ios/host.h"|includes ios/host.h
 desktop-includes-cli|grelmdesk/main.cpp|"tools/grelm/commands.h"|includes tools/grelm/commands.h
 relative-path-up|grelmcore/image/reader.cpp|"../../tools/grelm/commands.h"|includes tools/grelm/commands.h

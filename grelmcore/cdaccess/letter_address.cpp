@@ -1,9 +1,10 @@
-// SCSI addresses of drive letters.
+// SCSI addresses of drive letters, and gm_drive_of_letter.
 #include "grelmcore/cdaccess/letter_address.h"
 
 #include "grelmcore/cdaccess/cd_layer.h"
 #include "grelmcore/drives/control_requests.h"
 #include "grelmcore/drives/library_platform.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "platform/device_channel.h"
 
 namespace grelm::cd {
@@ -53,3 +54,9 @@ bool address_of_letter(platform::DriveLetter letter, DriveDescriptor& drive) {
 }
 
 }  // namespace grelm::cd
+
+int32_t gm_drive_of_letter(int32_t letter, DriveDescriptor* drive) {
+  if (drive == nullptr) return 0;
+  const auto code = grelm::platform::DriveLetter::from_code(letter);
+  return code && grelm::cd::address_of_letter(*code, *drive) ? 1 : 0;
+}

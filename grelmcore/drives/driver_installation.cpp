@@ -1,7 +1,9 @@
-// gm_install and gm_uninstall: the driver of the library's platform, put in place or removed.
+// gm_install, gm_uninstall and gm_set_up_driver: the driver of the library's platform, put in place
+// or removed.
 #include "grelmcore/drives/installation.h"
 #include "grelmcore/drives/library_platform.h"
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/grelmcore_tools.h"
 
 namespace grelm::drives {
 
@@ -19,10 +21,16 @@ InstallFailures set_up_driver(InstallAction action) {
 
 // A driver that could not be put in place (or removed) answers 0: answering 1 whatever
 // happened would tell the caller it is installed when nothing was copied.
-int32_t gm_install(void) {
-  return grelm::drives::set_up_driver(grelm::drives::InstallAction::Install).empty() ? 1 : 0;
-}
+int32_t gm_install(void) { return gm_set_up_driver(0, nullptr, nullptr); }
 
-int32_t gm_uninstall(void) {
-  return grelm::drives::set_up_driver(grelm::drives::InstallAction::Remove).empty() ? 1 : 0;
+int32_t gm_uninstall(void) { return gm_set_up_driver(1, nullptr, nullptr); }
+
+int32_t gm_set_up_driver(int32_t remove, GmFailureProc on_failure, void* context) {
+  const auto action =
+      remove != 0 ? grelm::drives::InstallAction::Remove : grelm::drives::InstallAction::Install;
+  const grelm::drives::InstallFailures failures = grelm::drives::set_up_driver(action);
+  if (on_failure != nullptr) {
+    for (const std::string& failure : failures) on_failure(failure.c_str(), context);
+  }
+  return failures.empty() ? 1 : 0;
 }

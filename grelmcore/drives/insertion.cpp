@@ -1,4 +1,5 @@
-// The insert request, then a query, the host's note of the image and a look at the folder.
+// The insert request, then a query, the host's note of the image and a look at the folder;
+// gm_insert_and_check.
 #include "grelmcore/drives/insertion.h"
 
 #include <dirent.h>
@@ -9,7 +10,9 @@
 #include <system_error>
 
 #include "facts/control_codes.h"
+#include "grelmcore/common/reason_text.h"
 #include "grelmcore/drives/virtual_drive_driver.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "platform/drive_letters.h"
 #include "platform/mount_table.h"
 #include "platform/virtual_drive_letters.h"
@@ -80,3 +83,40 @@ InsertReport insert_and_check(platform::DriveLetter letter, const char* path) {
 }
 
 }  // namespace grelm::drives
+
+namespace {
+
+using grelm::drives::InsertOutcome;
+static_assert(GM_INSERT_DRIVER_UNREACHABLE == static_cast<int>(InsertOutcome::DriverUnreachable));
+static_assert(GM_INSERT_PATH_TOO_LONG == static_cast<int>(InsertOutcome::PathTooLong));
+static_assert(GM_INSERT_REFUSED == static_cast<int>(InsertOutcome::Refused));
+static_assert(GM_INSERT_EMPTIED_SINCE == static_cast<int>(InsertOutcome::EmptiedSince));
+static_assert(GM_INSERT_REPLACED_SINCE == static_cast<int>(InsertOutcome::ReplacedSince));
+static_assert(GM_INSERT_FOLDER_NOT_MOUNTED == static_cast<int>(InsertOutcome::FolderNotMounted));
+static_assert(GM_INSERT_FOLDER_UNREADABLE == static_cast<int>(InsertOutcome::FolderUnreadable));
+static_assert(GM_INSERT_SHOWN == static_cast<int>(InsertOutcome::Shown));
+
+}  // namespace
+
+int32_t gm_insert_and_check(int32_t letter, const char* path, GmInsertReport* report) {
+  if (report == nullptr) return 0;
+  *report = GmInsertReport{};
+  const auto drive = grelm::platform::DriveLetter::from_code(letter);
+  if (!drive || path == nullptr) {
+    report->outcome = GM_INSERT_NOT_A_LETTER;
+    return 0;
+  }
+  try {
+    const grelm::drives::InsertReport found = grelm::drives::insert_and_check(*drive, path);
+    report->outcome = static_cast<int32_t>(found.outcome);
+    grelm::copy_text(found.other_image, report->other_image, sizeof(report->other_image));
+    grelm::copy_text(found.folder.string(), report->folder, sizeof(report->folder));
+    grelm::copy_text(found.reason, report->reason, sizeof(report->reason));
+    return found.outcome == InsertOutcome::Shown ? 1 : 0;
+  } catch (const std::exception& error) {
+    // Out of memory before the request could be made up.
+    report->outcome = GM_INSERT_DRIVER_UNREACHABLE;
+    grelm::copy_text(error.what(), report->reason, sizeof(report->reason));
+    return 0;
+  }
+}

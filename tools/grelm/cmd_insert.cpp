@@ -5,7 +5,6 @@
 // it next starts, unless --once asks it to forget it.
 #include <cstdio>
 
-#include "grelmcore/drives/insertion.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/grelmcore_tools.h"
 #include "platform/mount_table.h"
@@ -47,28 +46,28 @@ bool image_admitted(const char* path, bool password_given) {
 }
 
 // Says what came of an insert that did not end with the drive showing the image.
-void print_failed_insert(char letter, const char* path, const drives::InsertReport& report) {
-  const char* folder = report.folder.c_str();
+void print_failed_insert(char letter, const char* path, const GmInsertReport& report) {
+  const char* folder = report.folder;
   switch (report.outcome) {
-    case drives::InsertOutcome::DriverUnreachable:
+    case GM_INSERT_DRIVER_UNREACHABLE:
       print_error("%s was not inserted: grelm-ios, which serves %c:, stopped answering", path,
                   letter);
       break;
-    case drives::InsertOutcome::PathTooLong:
+    case GM_INSERT_PATH_TOO_LONG:
       print_error("the path of %s is longer than the 255 characters the driver takes", path);
       break;
-    case drives::InsertOutcome::Refused:
+    case GM_INSERT_REFUSED:
       print_error("the driver refused %s; %c: is empty", path, letter);
       break;
-    case drives::InsertOutcome::EmptiedSince:
+    case GM_INSERT_EMPTIED_SINCE:
       print_error("%c: took %s, but is empty again: it was ejected since", letter, path);
       break;
-    case drives::InsertOutcome::ReplacedSince:
+    case GM_INSERT_REPLACED_SINCE:
       print_error("%c: took %s, but holds %s now: it was inserted since", letter, path,
-                  report.other_image.c_str());
+                  report.other_image);
       break;
-    case drives::InsertOutcome::FolderNotMounted:
-      if (report.folder.empty()) {
+    case GM_INSERT_FOLDER_NOT_MOUNTED:
+      if (folder[0] == '\0') {
         print_error("%c: holds %s, but has no folder to show it in", letter, path);
       } else {
         print_error(
@@ -77,11 +76,14 @@ void print_failed_insert(char letter, const char* path, const drives::InsertRepo
             letter, path, folder);
       }
       break;
-    case drives::InsertOutcome::FolderUnreadable:
+    case GM_INSERT_FOLDER_UNREADABLE:
       print_error("%c: holds %s, but its folder %s cannot be read: %s", letter, path, folder,
-                  report.reason.c_str());
+                  report.reason);
       break;
-    case drives::InsertOutcome::Shown:
+    case GM_INSERT_NOT_A_LETTER:
+      print_error("%c: is no drive letter", letter);
+      break;
+    default:
       break;
   }
 }
@@ -100,8 +102,8 @@ int run_insert(std::span<char* const> words) {
     return kExitFailure;
   }
   const platform::DriveLetter drive = *platform::DriveLetter::from_code(letter);
-  const drives::InsertReport report = drives::insert_and_check(drive, path);
-  if (report.outcome != drives::InsertOutcome::Shown) {
+  GmInsertReport report{};
+  if (gm_insert_and_check(letter, path, &report) == 0) {
     print_failed_insert(static_cast<char>(letter), path, report);
     return kExitFailure;
   }

@@ -3,7 +3,7 @@
 // then fails.
 #include <cstdio>
 
-#include "grelmcore/drives/installation.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -12,17 +12,20 @@
 namespace grelm::cli {
 namespace {
 
-bool reported(const drives::InstallFailures& failures, const char* what) {
-  for (const std::string& failure : failures) print_error("%s", failure.c_str());
-  if (!failures.empty()) print_error("the virtual drive driver was not %s", what);
-  return failures.empty();
+void print_failure(const char* failure, void*) { print_error("%s", failure); }
+
+// Installs (or removes) the driver, each failed step named; false after the failures.
+bool set_up_driver(bool remove, const char* what) {
+  if (gm_set_up_driver(remove ? 1 : 0, print_failure, nullptr) != 0) return true;
+  print_error("the virtual drive driver was not %s", what);
+  return false;
 }
 
 }  // namespace
 
 int run_install(std::span<char* const> words) {
   const Args args(words, {}, 0);
-  if (!reported(drives::set_up_driver(drives::InstallAction::Install), "installed")) {
+  if (!set_up_driver(false, "installed")) {
     return kExitFailure;
   }
   std::printf("Installed the virtual drive driver; grelm-ios uses it from its next start.\n");
@@ -31,7 +34,7 @@ int run_install(std::span<char* const> words) {
 
 int run_uninstall(std::span<char* const> words) {
   const Args args(words, {}, 0);
-  if (!reported(drives::set_up_driver(drives::InstallAction::Remove), "removed completely")) {
+  if (!set_up_driver(true, "removed completely")) {
     return kExitFailure;
   }
   std::printf("Removed the virtual drive driver; its drives go at the next start of grelm-ios.\n");

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "grelmcore/grelmcore.h"
-#include "grelmcore/imaging/mirror/mirror.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/checksums_option.h"
 #include "tools/grelm/commands.h"
@@ -43,17 +42,12 @@ int run_mirror(std::span<char* const> words) {
   }
   if (!check_writable(image_path)) return kExitFailure;
   ProgressBar bar("mirroring");
-  mirror::MirrorRequest request;
-  request.image_path = image_path;
-  request.title = args.value("title");
-  request.maker = args.value("maker");
-  request.password = password ? password->c_str() : nullptr;
-  request.progress = bar.callback();
-  request.compress = args.has("compress") ? 1 : 0;
-  std::string reason;
-  if (!mirror::mirror_letter(letter, request, reason)) {
+  ReasonText reason{};
+  if (gm_mirror_letter(letter, image_path, args.value("title"), args.value("maker"),
+                       password ? password->c_str() : nullptr, bar.callback(),
+                       args.has("compress") ? 1 : 0, reason.data(), reason.size()) == 0) {
     bar.end_line();
-    print_error("mirroring %c: to %s failed: %s", letter, image_path, reason.c_str());
+    print_error("mirroring %c: to %s failed: %s", letter, image_path, reason.data());
     return kExitFailure;
   }
   bar.complete();

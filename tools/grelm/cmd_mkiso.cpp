@@ -2,14 +2,15 @@
 // and Joliet names; options keep links, Unix modes and distinct Joliet names. Every check on the
 // command line and the password happens before the image file is created; a failed build says why
 // and leaves the image path as it was.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
-#include "grelmcore/imaging/isobuilder/mkisofs.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "platform/folder_containment.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/checksums_option.h"
@@ -35,6 +36,12 @@ bool source_exists(const char* source) {
   return false;
 }
 
+using JolietNames = std::vector<std::pair<std::string, std::string>>;
+
+void note_joliet_name(const char* whole_path, const char* joliet_name, void* names) {
+  static_cast<JolietNames*>(names)->emplace_back(whole_path, joliet_name);
+}
+
 }  // namespace
 
 int run_mkiso(std::span<char* const> words) {
@@ -54,28 +61,21 @@ int run_mkiso(std::span<char* const> words) {
 
   if (!check_writable(image_path)) return kExitFailure;
   ProgressBar bar("imaging");
-  iso::FolderImageRequest request;
-  request.source = source;
-  request.image_path = image_path;
-  request.title = args.value("title");
-  request.maker = args.value("maker");
-  request.password = password ? password->c_str() : nullptr;
-  request.volume_id = args.value("volume");
-  request.progress = bar.callback();
-  request.compress = args.has("compress") ? 1 : 0;
-  const iso::BuildOptions options{.keep_links = args.has("keep-links"),
-                                  .unix_modes = args.has("unix-modes"),
-                                  .unique_joliet = args.has("unique-joliet")};
-  iso::BuildReport report;
-  std::string reason;
-  if (!iso::make_folder_image(request, reason, options, &report)) {
+  const GmFolderImageOptions options{args.has("keep-links") ? 1 : 0, args.has("unix-modes") ? 1 : 0,
+                                     args.has("unique-joliet") ? 1 : 0};
+  JolietNames joliet_names;
+  ReasonText reason{};
+  if (gm_make_folder_image(source, image_path, args.value("title"), args.value("maker"),
+                           password ? password->c_str() : nullptr, args.value("volume"),
+                           bar.callback(), args.has("compress") ? 1 : 0, &options, note_joliet_name,
+                           &joliet_names, reason.data(), reason.size()) == 0) {
     bar.end_line();
-    print_error("making %s from %s failed: %s", image_path, source, reason.c_str());
+    print_error("making %s from %s failed: %s", image_path, source, reason.data());
     return kExitFailure;
   }
   bar.complete();
-  for (const iso::JolietRename& renamed : report.joliet_renames) {
-    std::printf("Joliet name of %s: %s\n", renamed.whole_path.c_str(), renamed.joliet_name.c_str());
+  for (const auto& [whole_path, joliet_name] : joliet_names) {
+    std::printf("Joliet name of %s: %s\n", whole_path.c_str(), joliet_name.c_str());
   }
   std::printf("Made %s from %s\n", image_path, source);
   return kExitOk;

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "grelmcore/cdaccess/letter_address.h"
-#include "grelmcore/grelmcore.h"
-#include "grelmcore/ripper/disc_ripper.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -168,20 +166,23 @@ int run_rip(std::span<char* const> words) {
   const std::vector<std::string> names =
       track_names(positions, args.value("name"), titles, toc->last);
   DriveDescriptor drive{};
-  const auto drive_letter = platform::DriveLetter::from_code(letter);
-  if (!drive_letter || !cd::address_of_letter(*drive_letter, drive)) {
+  if (gm_drive_of_letter(letter, &drive) == 0) {
     print_error("%c: is no CD-ROM drive that SCSI commands reach", letter);
     return kExitFailure;
   }
-  std::vector<ripper::TrackToRip> tracks;
+  std::vector<std::string> paths;
+  std::vector<GmTrackToRip> tracks;
+  for (std::size_t p = 0; p < positions.size(); ++p) paths.push_back((folder / names[p]).string());
   for (std::size_t p = 0; p < positions.size(); ++p) {
     const std::uint8_t k = positions[p];
-    tracks.push_back({toc->entries[k].start, toc->entries[k].length, (folder / names[p]).string()});
+    tracks.push_back({toc->entries[k].start, toc->entries[k].length, paths[p].c_str()});
   }
   ProgressBar bar("ripping");
-  const ripper::RipOutcome outcome =
-      ripper::rip_tracks(drive, tracks, settings, thread_count(args), bar.callback());
-  if (outcome.ripped == tracks.size()) {
+  std::uint32_t ripped = 0;
+  ReasonText failure{};
+  gm_rip_tracks(&drive, tracks.data(), static_cast<std::uint32_t>(tracks.size()), &settings,
+                thread_count(args), bar.callback(), &ripped, failure.data(), failure.size());
+  if (ripped == tracks.size()) {
     bar.complete();
   } else {
     bar.end_line();
@@ -189,10 +190,9 @@ int run_rip(std::span<char* const> words) {
   int status = kExitOk;
   for (std::size_t p = 0; p < tracks.size(); ++p) {
     const int number = positions[p] + 1;
-    const char* path = tracks[p].path.c_str();
-    if (p == outcome.ripped) {
-      print_error("ripping track %d of %c: to %s failed: %s", number, letter, path,
-                  outcome.reason.c_str());
+    const char* path = tracks[p].path;
+    if (p == ripped) {
+      print_error("ripping track %d of %c: to %s failed: %s", number, letter, path, failure.data());
       remove_incomplete(path);
       status = kExitFailure;
       break;

@@ -1,5 +1,6 @@
-// gm_format, gm_mirror and gm_mirror_drive: classify the disc by its track numbers and copy it
-// into an image as audio frames, data sectors or a fresh ISO 9660 image of its files.
+// gm_format, gm_mirror, gm_mirror_drive and gm_mirror_letter: classify the disc by its track
+// numbers and copy it into an image as audio frames, data sectors or a fresh ISO 9660 image of
+// its files.
 #include "grelmcore/imaging/mirror/mirror.h"
 
 #include <array>
@@ -10,6 +11,8 @@
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/letter_address.h"
 #include "grelmcore/cdaccess/toc_record.h"
+#include "grelmcore/common/reason_text.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "grelmcore/image/writer.h"
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
 #include "grelmcore/imaging/mirror/sector_sources.h"
@@ -153,9 +156,19 @@ int32_t gm_mirror(const DriveDescriptor* drive, const char* image_path, const ch
 int32_t gm_mirror_drive(int32_t letter, const char* image_path, const char* title,
                         const char* maker, const char* password, GmProgressProc progress,
                         int32_t compress) {
-  std::string reason;
-  return grelm::mirror::mirror_letter(
-             letter, {image_path, title, maker, password, progress, compress}, reason)
-             ? 1
-             : 0;
+  return gm_mirror_letter(letter, image_path, title, maker, password, progress, compress, nullptr,
+                          0);
+}
+
+int32_t gm_mirror_letter(int32_t letter, const char* image_path, const char* title,
+                         const char* maker, const char* password, GmProgressProc progress,
+                         int32_t compress, char* reason, uint32_t reason_size) {
+  return grelm::answer_with_reason(reason, reason_size, [&]() -> std::string {
+    std::string cause;
+    if (grelm::mirror::mirror_letter(
+            letter, {image_path, title, maker, password, progress, compress}, cause)) {
+      return {};
+    }
+    return cause.empty() ? "the disc was not mirrored" : cause;
+  });
 }
