@@ -8,13 +8,13 @@
 #include <string>
 #include <variant>
 
+#include "cdrom/emulated_disc.h"
 #include "facts/image_format.h"
 #include "grelmcore/cdaccess/command_blocks.h"
 #include "grelmcore/common/file.h"
 #include "grelmcore/common/reason_text.h"
 #include "grelmcore/grelmcore_tools.h"
 #include "grelmcore/image/writer.h"
-#include "platform/emulated_disc.h"
 
 namespace grelm::image {
 namespace {
