@@ -139,7 +139,7 @@ TEST(PackCueTest, ADiscWithDataTracksIsRefusedAndCounted) {
 }
 
 TEST(InsertReportTest, ALetterOutsideAToZSendsNothing) {
-  for (const std::int32_t letter : {0, '@', '[', 'a'}) {
+  for (const std::int32_t letter : {0, std::int32_t{'@'}, std::int32_t{'['}, std::int32_t{'a'}}) {
     GmInsertReport report{};
     report.outcome = GM_INSERT_SHOWN;
     EXPECT_EQ(gm_insert_and_check(letter, "/tmp/image.gmd", &report), 0) << letter;
