@@ -101,7 +101,8 @@ struct IsoDirectory {
   const IsoEntry* shown_self() const { return is_moved() ? self->parent_entry : self; }
 };
 
-// How much of a folder's own Linux facts a build keeps; all off is the library's folder image.
+// How much of a folder's own Linux facts a build keeps, all off for the library's folder image,
+// and how many threads read ahead.
 struct BuildOptions {
   bool keep_links = false;     // symbolic links become Rock Ridge SL entries, not their targets
   bool unix_modes = false;     // PX modes from the permission bits on disk
