@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "facts/cd_text.h"
-#include "platform/cd_text_answer.h"
+#include "cdrom/cd_text_answer.h"
 
 using grelm::cdtext::DiscTitles;
 

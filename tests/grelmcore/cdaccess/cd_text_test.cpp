@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/cd_text_answers.h"
+#include "tests/cdrom/cd_text_answers.h"
 
 namespace grelm::cdtext {
 namespace {

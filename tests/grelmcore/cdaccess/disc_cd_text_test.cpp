@@ -5,7 +5,7 @@
 
 #include "grelmcore/cdaccess/command_blocks.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
-#include "tests/platform/cd_text_answers.h"
+#include "tests/cdrom/cd_text_answers.h"
 
 namespace grelm::cd {
 namespace {

@@ -1,5 +1,5 @@
 // The CD-Text packs an emulated disc answers with: laid out as by hand, and read back as given.
-#include "platform/cd_text_answer.h"
+#include "cdrom/cd_text_answer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/platform/case_name.h"
-#include "tests/platform/cd_text_answers.h"
+#include "tests/cdrom/cd_text_answers.h"
 
 namespace grelm::platform {
 namespace {

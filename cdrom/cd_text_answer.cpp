@@ -1,5 +1,5 @@
 // Writing CD-Text packs.
-#include "platform/cd_text_answer.h"
+#include "cdrom/cd_text_answer.h"
 
 #include <algorithm>
 #include <array>
