@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "facts/cd_text.h"
 #include "cdrom/cd_text_answer.h"
+#include "facts/cd_text.h"
 
 using grelm::cdtext::DiscTitles;
 

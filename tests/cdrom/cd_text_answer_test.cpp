@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/case_name.h"
 #include "tests/cdrom/cd_text_answers.h"
+#include "tests/platform/case_name.h"
 
 namespace grelm::platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "grelmcore/cdaccess/command_blocks.h"
-#include "tests/grelmcore/cdaccess/cd_fixture.h"
 #include "tests/cdrom/cd_text_answers.h"
+#include "tests/grelmcore/cdaccess/cd_fixture.h"
 
 namespace grelm::cd {
 namespace {
