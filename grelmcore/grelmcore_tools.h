@@ -186,6 +186,38 @@ GM_API int32_t gm_mirror_letter(int32_t letter, const char* image_path, const ch
  * `letter`; 0 when the letter has no drive that SCSI commands reach. */
 GM_API int32_t gm_drive_of_letter(int32_t letter, DriveDescriptor* drive);
 
+/* The titles and performers of the disc at a letter, from the sources the caller names: its
+ * CD-Text (GM_TITLES_CD_TEXT), and for an attached CUE/BIN disc the TITLE and PERFORMER lines of
+ * its sheet (GM_TITLES_CUE_SHEET). Each text comes from the CD-Text where it gives one, else from
+ * the sheet. Opaque; made by gm_read_disc_titles and freed by gm_free_disc_titles. */
+typedef struct GmDiscTitles GmDiscTitles;
+
+#define GM_TITLES_CD_TEXT 1
+#define GM_TITLES_CUE_SHEET 2
+
+/* Reads the titles from `sources` (GM_TITLES_ flags). A handle also when no source gives a text
+ * (all texts are then empty); NULL only when memory runs out. */
+GM_API GmDiscTitles* gm_read_disc_titles(int32_t letter, uint32_t sources);
+
+/* Frees the handle and its texts; NULL is ignored. */
+GM_API void gm_free_disc_titles(GmDiscTitles* titles);
+
+/* The GM_TITLES_ flags of the sources that gave texts; 0 when none did. */
+GM_API uint32_t gm_title_sources(const GmDiscTitles* titles);
+
+/* The disc's title (its album) and performer, UTF-8, "" where none is given. The texts belong to
+ * the handle and stay valid until it is freed. */
+GM_API const char* gm_disc_album(const GmDiscTitles* titles);
+GM_API const char* gm_disc_performer(const GmDiscTitles* titles);
+
+/* The highest track number that has a title entry (tracks without one have empty texts). */
+GM_API uint32_t gm_titled_tracks(const GmDiscTitles* titles);
+
+/* The title and performer of track `number` (from 1), UTF-8, "" where none is given (an empty
+ * performer is the disc's). Valid until the handle is freed. */
+GM_API const char* gm_track_title(const GmDiscTitles* titles, uint32_t number);
+GM_API const char* gm_track_performer(const GmDiscTitles* titles, uint32_t number);
+
 /* One track for gm_rip_tracks. */
 typedef struct GmTrackToRip {
   uint32_t start; /* LBA */

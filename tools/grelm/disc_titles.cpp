@@ -1,42 +1,27 @@
-// Titles from an emulated drive's CUE sheet.
+// A drive's titles copied out of the library's handle.
 #include "tools/grelm/disc_titles.h"
 
-#include <fstream>
-#include <sstream>
-#include <variant>
+#include <memory>
 
-#include "cdrom/cue_sheet.h"
-#include "platform/drive_letters.h"
+#include "grelmcore/grelmcore_tools.h"
 
 namespace grelm::cli {
 
-const DiscTitles::Track* DiscTitles::track(int number) const {
-  if (number < 1 || static_cast<std::size_t>(number) > tracks.size()) return nullptr;
-  return &tracks[static_cast<std::size_t>(number) - 1];
-}
-
-DiscTitles disc_titles(std::int32_t letter) {
-  DiscTitles titles;
-  const auto drive = platform::DriveLetter::from_code(letter);
-  if (!drive) return titles;
-  const platform::DriveLetterTable table = platform::drive_letter_table();
-  const auto& entry = table[drive->index()];
-  if (!entry || entry->kind != platform::DriveKind::EmulatedCdrom) return titles;
-  std::ifstream in(entry->target);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto parsed = platform::parse_cue_sheet(text.str());
-  const auto* sheet = std::get_if<platform::CueSheet>(&parsed);
-  if (sheet == nullptr) return titles;
-  titles.album = sheet->title;
-  titles.performer = sheet->performer;
-  for (const platform::CueFile& file : sheet->files) {
-    for (const platform::CueTrack& track : file.tracks) {
-      if (titles.tracks.size() < track.number) titles.tracks.resize(track.number);
-      titles.tracks[track.number - 1u] = {track.title, track.performer};
-    }
+LetterTitles disc_titles(std::int32_t letter, std::uint32_t sources) {
+  const std::unique_ptr<GmDiscTitles, decltype(&gm_free_disc_titles)> found(
+      gm_read_disc_titles(letter, sources), &gm_free_disc_titles);
+  LetterTitles letter_titles;
+  if (!found) return letter_titles;
+  letter_titles.sources = gm_title_sources(found.get());
+  cdtext::DiscTitles& titles = letter_titles.titles;
+  titles.album = gm_disc_album(found.get());
+  titles.performer = gm_disc_performer(found.get());
+  titles.tracks.resize(gm_titled_tracks(found.get()));
+  for (std::uint32_t number = 1; number <= titles.tracks.size(); ++number) {
+    titles.tracks[number - 1] = {gm_track_title(found.get(), number),
+                                 gm_track_performer(found.get(), number)};
   }
-  return titles;
+  return letter_titles;
 }
 
 }  // namespace grelm::cli

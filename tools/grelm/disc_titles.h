@@ -1,26 +1,19 @@
-// The titles and performers of an audio disc, where the disc tells them: for an emulated drive
-// the TITLE and PERFORMER lines of its CUE sheet.
+// The titles and performers of the disc in a drive, through the library, as the rip command
+// uses them.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "facts/cd_text.h"
 
 namespace grelm::cli {
 
-struct DiscTitles {
-  std::string album;      // the disc's TITLE
-  std::string performer;  // the disc's PERFORMER
-  struct Track {
-    std::string title;
-    std::string performer;  // empty: the disc's
-  };
-  std::vector<Track> tracks;  // by track number from 1; missing ones have no titles
-
-  const Track* track(int number) const;
+struct LetterTitles {
+  cdtext::DiscTitles titles;  // empty when no source gave a text
+  std::uint32_t sources = 0;  // the GM_TITLES_ flags of the sources that gave texts
 };
 
-// Empty titles for a drive whose disc tells none.
-DiscTitles disc_titles(std::int32_t letter);
+// The titles of the disc at `letter` from `sources` (GM_TITLES_ flags).
+LetterTitles disc_titles(std::int32_t letter, std::uint32_t sources);
 
 }  // namespace grelm::cli
