@@ -1,6 +1,6 @@
 // The exported functions of grelmcore_tools.h where they go beyond what the command line shows:
 // reason texts cut to fit, thread counts, a block walk into the caller's buffer, a CUE packing
-// its progress callback stops, and arguments the functions refuse.
+// its progress callback stops, and arguments the functions refuse or answer with nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -146,6 +146,22 @@ TEST(InsertReportTest, ALetterOutsideAToZSendsNothing) {
     EXPECT_EQ(report.outcome, GM_INSERT_NOT_A_LETTER) << letter;
   }
   EXPECT_EQ(gm_insert_and_check('E', "/tmp/image.gmd", nullptr), 0);
+}
+
+TEST(DiscTitlesHandleTest, ALetterWithoutADiscGivesEmptyTextsFromNoSource) {
+  for (const std::int32_t letter : {0, std::int32_t{'a'}}) {
+    GmDiscTitles* titles = gm_read_disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET);
+    ASSERT_NE(titles, nullptr) << letter;
+    EXPECT_EQ(gm_title_sources(titles), 0u);
+    EXPECT_STREQ(gm_disc_album(titles), "");
+    EXPECT_STREQ(gm_disc_performer(titles), "");
+    EXPECT_EQ(gm_titled_tracks(titles), 0u);
+    EXPECT_STREQ(gm_track_title(titles, 1), "");
+    EXPECT_STREQ(gm_track_performer(titles, 0), "");
+    gm_free_disc_titles(titles);
+  }
+  EXPECT_STREQ(gm_track_title(nullptr, 1), "");
+  gm_free_disc_titles(nullptr);
 }
 
 }  // namespace
