@@ -35,7 +35,6 @@ VmmServices::VmmServices() {
 }
 
 VmmServices::~VmmServices() {
-  for (const auto& [handle, fd] : files_) ::close(fd);
   for (const auto& [memory, size] : pages_) ::munmap(memory, size);
   if (g_current == this) g_current = nullptr;
 }
@@ -174,7 +173,7 @@ std::uint32_t VmmServices::open_file(R0FileIo& io) {
   std::lock_guard lock(mutex_);
   io.handle = next_file_++;
   if (next_file_ == 0) next_file_ = 1;
-  files_[io.handle] = fd;
+  files_[io.handle] = UniqueFd(fd);
   return 0;
 }
 
@@ -184,7 +183,7 @@ std::uint32_t VmmServices::read_file(R0FileIo& io) {
     std::lock_guard lock(mutex_);
     const auto found = files_.find(io.handle);
     if (found == files_.end()) return kErrorInvalidHandle;
-    fd = found->second;
+    fd = found->second.get();
   }
   const std::uint32_t wanted = io.count;
   std::uint32_t done = 0;
@@ -205,7 +204,6 @@ std::uint32_t VmmServices::close_file(R0FileIo& io) {
   std::lock_guard lock(mutex_);
   const auto found = files_.find(io.handle);
   if (found == files_.end()) return kErrorInvalidHandle;
-  ::close(found->second);
   files_.erase(found);
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "facts/unique_fd.h"
 #include "platform/regedit_parser.h"
 #include "platform/regedit_writer.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {

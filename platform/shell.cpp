@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "facts/unique_fd.h"
 #include "platform/drive_letters.h"
 #include "platform/process_launch.h"
-#include "platform/system_files.h"
 #include "platform/registry.h"
 #include "platform/settings_key.h"
-#include "platform/unique_fd.h"
+#include "platform/system_files.h"
 
 namespace grelm::platform {
 namespace {
