@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "facts/byte_order.h"
+#include "facts/read_fully.h"
 #include "platform/registry.h"
 #include "platform/regular_file.h"
 
@@ -185,19 +186,10 @@ std::uint32_t VmmServices::read_file(R0FileIo& io) {
     if (found == files_.end()) return kErrorInvalidHandle;
     fd = found->second.get();
   }
-  const std::uint32_t wanted = io.count;
-  std::uint32_t done = 0;
-  io.count = 0;
-  while (done < wanted) {
-    const ssize_t n = ::pread(fd, static_cast<std::uint8_t*>(io.buffer) + done, wanted - done,
-                              static_cast<off_t>(io.position) + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return static_cast<std::uint32_t>(errno);
-    if (n == 0) break;
-    done += static_cast<std::uint32_t>(n);
-  }
-  io.count = done;
-  return 0;
+  const ReadResult read =
+      pread_fully(fd, io.position, {static_cast<std::uint8_t*>(io.buffer), io.count});
+  io.count = read.stop == ReadStop::Error ? 0 : static_cast<std::uint32_t>(read.count);
+  return read.stop == ReadStop::Error ? static_cast<std::uint32_t>(read.error) : 0;
 }
 
 std::uint32_t VmmServices::close_file(R0FileIo& io) {

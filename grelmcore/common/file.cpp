@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 
+#include "facts/read_fully.h"
 #include "platform/regular_file.h"
 
 namespace grelm {
@@ -30,16 +31,8 @@ File File::open_write(const char* path) {
 }
 
 std::ptrdiff_t File::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<std::ptrdiff_t>(done);
+  const ReadResult read = pread_fully(fd_.get(), offset, out);
+  return read.stop == ReadStop::Error ? -1 : static_cast<std::ptrdiff_t>(read.count);
 }
 
 bool File::write_all_at(std::uint64_t offset, std::span<const iovec> pieces) {

@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "facts/byte_order.h"
+#include "facts/read_fully.h"
+#include "facts/unique_fd.h"
 #include "facts/utf16.h"
 
 namespace grelmdesk {
@@ -254,20 +256,13 @@ std::optional<std::filesystem::path> keep_damaged_library(const std::filesystem:
 bool save_library_file(const std::filesystem::path& file, const CImageLibrary& library) {
   const std::vector<std::uint8_t> bytes = encode_library(library);
   std::string temporary = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
+  grelm::UniqueFd written(::mkstemp(temporary.data()));
+  if (!written.valid()) {
     return false;
   }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (step <= 0) {
-      break;
-    }
-    written += static_cast<std::size_t>(step);
-  }
-  const bool complete = written == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !complete || ::rename(temporary.c_str(), file.c_str()) != 0) {
+  const bool complete = grelm::write_fully(written.get(), bytes) &&
+                        ::fchmod(written.get(), 0644) == 0 && ::fsync(written.get()) == 0;
+  if (!written.close() || !complete || ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }

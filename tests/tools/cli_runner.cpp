@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "facts/read_fully.h"
 #include "facts/unique_fd.h"
 
 namespace grelm::cli_test {
@@ -41,12 +42,11 @@ class ScratchFile {
   }
   std::string read_all() const {
     std::string text;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t n = pread(fd_.get(), buffer, sizeof(buffer), at);
-      if (n <= 0) return text;
-      text.append(buffer, static_cast<std::size_t>(n));
-      at += n;
+    std::uint8_t buffer[4096];
+    for (;;) {
+      const ReadResult read = pread_fully(fd_.get(), text.size(), buffer);
+      text.append(reinterpret_cast<const char*>(buffer), read.count);
+      if (!read.filled()) return text;
     }
   }
 
