@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "facts/registry_names.h"
 #include "facts/unique_fd.h"
 #include "platform/drive_letters.h"
 #include "platform/process_launch.h"
 #include "platform/registry.h"
-#include "platform/settings_key.h"
 #include "platform/system_files.h"
 
 namespace grelm::platform {
