@@ -239,17 +239,26 @@ GM_API int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* t
 /* ---- Virtual drives: inserting with a report, setting up the driver ---- */
 
 /* What came of gm_insert_and_check. */
-#define GM_INSERT_DRIVER_UNREACHABLE 0 /* nothing sent: the driver's device cannot be opened */
-#define GM_INSERT_PATH_TOO_LONG 1      /* nothing sent: the path does not fit the request */
-#define GM_INSERT_REFUSED 2            /* the driver left the drive empty */
-#define GM_INSERT_EMPTIED_SINCE 3      /* the drive took the image, but an eject came after */
-#define GM_INSERT_REPLACED_SINCE 4     /* the drive took the image, but holds another one now */
-#define GM_INSERT_FOLDER_NOT_MOUNTED                                                             \
-  5                                   /* the drive holds it, but its folder shows no file system \
-                                       */
-#define GM_INSERT_FOLDER_UNREADABLE 6 /* the drive holds it, but its folder cannot be listed */
-#define GM_INSERT_SHOWN 7             /* the drive's folder shows the new medium */
-#define GM_INSERT_NOT_A_LETTER 8      /* nothing sent: no letter A to Z, or no path */
+/* Nothing was sent: the driver's device cannot be opened. */
+#define GM_INSERT_DRIVER_UNREACHABLE 0
+/* Nothing was sent: the path does not fit the request. */
+#define GM_INSERT_PATH_TOO_LONG 1
+/* The driver left the drive empty. */
+#define GM_INSERT_REFUSED 2
+/* The drive took the image, but an eject came after. */
+#define GM_INSERT_EMPTIED_SINCE 3
+/* The drive took the image, but holds another one now. */
+#define GM_INSERT_REPLACED_SINCE 4
+/* The drive holds the image, but its folder shows no file system. */
+#define GM_INSERT_FOLDER_NOT_MOUNTED 5
+/* The drive holds the image, but its folder cannot be listed. */
+#define GM_INSERT_FOLDER_UNREADABLE 6
+/* The drive's folder shows the new medium. */
+#define GM_INSERT_SHOWN 7
+/* Nothing was sent: no letter A to Z, or no path. */
+#define GM_INSERT_NOT_A_LETTER 8
+/* Nothing was sent: the path is not UTF-8. */
+#define GM_INSERT_PATH_NOT_UTF8 9
 
 /* The report of gm_insert_and_check; texts are NUL-terminated UTF-8, cut to fit. */
 typedef struct GmInsertReport {

@@ -69,6 +69,9 @@ InsertReport insert_and_check(platform::DriveLetter letter, const char* path) {
     case InsertAnswer::DriverUnreachable:
       report.outcome = InsertOutcome::DriverUnreachable;
       break;
+    case InsertAnswer::PathNotUtf8:
+      report.outcome = InsertOutcome::PathNotUtf8;
+      break;
     case InsertAnswer::PathTooLong:
       report.outcome = InsertOutcome::PathTooLong;
       break;
@@ -87,14 +90,30 @@ InsertReport insert_and_check(platform::DriveLetter letter, const char* path) {
 namespace {
 
 using grelm::drives::InsertOutcome;
-static_assert(GM_INSERT_DRIVER_UNREACHABLE == static_cast<int>(InsertOutcome::DriverUnreachable));
-static_assert(GM_INSERT_PATH_TOO_LONG == static_cast<int>(InsertOutcome::PathTooLong));
-static_assert(GM_INSERT_REFUSED == static_cast<int>(InsertOutcome::Refused));
-static_assert(GM_INSERT_EMPTIED_SINCE == static_cast<int>(InsertOutcome::EmptiedSince));
-static_assert(GM_INSERT_REPLACED_SINCE == static_cast<int>(InsertOutcome::ReplacedSince));
-static_assert(GM_INSERT_FOLDER_NOT_MOUNTED == static_cast<int>(InsertOutcome::FolderNotMounted));
-static_assert(GM_INSERT_FOLDER_UNREADABLE == static_cast<int>(InsertOutcome::FolderUnreadable));
-static_assert(GM_INSERT_SHOWN == static_cast<int>(InsertOutcome::Shown));
+
+int32_t outcome_code(InsertOutcome outcome) {
+  switch (outcome) {
+    case InsertOutcome::DriverUnreachable:
+      return GM_INSERT_DRIVER_UNREACHABLE;
+    case InsertOutcome::PathNotUtf8:
+      return GM_INSERT_PATH_NOT_UTF8;
+    case InsertOutcome::PathTooLong:
+      return GM_INSERT_PATH_TOO_LONG;
+    case InsertOutcome::Refused:
+      return GM_INSERT_REFUSED;
+    case InsertOutcome::EmptiedSince:
+      return GM_INSERT_EMPTIED_SINCE;
+    case InsertOutcome::ReplacedSince:
+      return GM_INSERT_REPLACED_SINCE;
+    case InsertOutcome::FolderNotMounted:
+      return GM_INSERT_FOLDER_NOT_MOUNTED;
+    case InsertOutcome::FolderUnreadable:
+      return GM_INSERT_FOLDER_UNREADABLE;
+    case InsertOutcome::Shown:
+      break;
+  }
+  return GM_INSERT_SHOWN;
+}
 
 }  // namespace
 
@@ -108,7 +127,7 @@ int32_t gm_insert_and_check(int32_t letter, const char* path, GmInsertReport* re
   }
   try {
     const grelm::drives::InsertReport found = grelm::drives::insert_and_check(*drive, path);
-    report->outcome = static_cast<int32_t>(found.outcome);
+    report->outcome = outcome_code(found.outcome);
     grelm::copy_text(found.other_image, report->other_image, sizeof(report->other_image));
     grelm::copy_text(found.folder.string(), report->folder, sizeof(report->folder));
     grelm::copy_text(found.reason, report->reason, sizeof(report->reason));

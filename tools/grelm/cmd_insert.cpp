@@ -53,6 +53,9 @@ void print_failed_insert(char letter, const char* path, const GmInsertReport& re
       print_error("%s was not inserted: grelm-ios, which serves %c:, stopped answering", path,
                   letter);
       break;
+    case GM_INSERT_PATH_NOT_UTF8:
+      print_error("the path of %s is not UTF-8, which the driver takes its paths in", path);
+      break;
     case GM_INSERT_PATH_TOO_LONG:
       print_error("the path of %s is longer than the 255 characters the driver takes", path);
       break;
