@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "grelmdesk/jobs/job_texts.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/shell/profile_settings.h"
 #include "platform/user_name.h"
 #include "platform/volume_label.h"

@@ -1,13 +1,16 @@
-// The fixture of the command-line tests: a fresh temporary folder per test, file helpers, and
-// grelm runs on files in that folder.
+// The fixture of the command-line tests: a fresh temporary folder per test with the system root
+// that grelm runs on inside it, file helpers, and grelm runs on files in that folder. At its end
+// nothing of the root is left in /dev/shm.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tests/platform/scoped_env.h"
 #include "tests/tools/cli_runner.h"
 
 namespace grelm::cli_test {
@@ -34,8 +37,15 @@ class CliTest : public ::testing::Test {
   // `grelm info` of an image, as its field lines.
   std::string info(const std::string& image);
 
+  // Kills a grelm process outright and reaps it; its wait status. Its named objects stay behind,
+  // as they would after a crash, until the next grelm on the root clears them: the fixture runs
+  // one at its end, before it checks that nothing is left.
+  int kill_outright(pid_t child);
+
  private:
   std::string folder_;
+  platform::testing::ScopedEnv sysroot_;
+  bool killed_ = false;
 };
 
 // The value on the "Name:" line of `grelm info` or `grelm check` output, or "" without one.
