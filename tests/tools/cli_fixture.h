@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,14 @@ class CliTest : public ::testing::Test {
   std::string info(const std::string& image);
 
   // Kills a grelm process outright and reaps it; its wait status. Its named objects stay behind,
-  // as they would after a crash, until the next grelm on the root clears them: the fixture runs
-  // one at its end, before it checks that nothing is left.
+  // as they would after a crash, until a later grelm on the root clears them: the fixture runs
+  // grelm until one does at its end, before it checks that nothing is left.
   int kill_outright(pid_t child);
+  // Runs grelm on the root until one clears the named objects left; how many runs it took, or
+  // nothing when they are still there after 30 s. A killed process's locks go a moment after it
+  // is reaped, as the kernel lets go of its mappings, and a grelm that comes before then takes
+  // it for a live user and leaves the objects to the next.
+  std::optional<int> runs_to_clear_named_objects();
 
  private:
   std::string folder_;
