@@ -18,7 +18,7 @@
 #include "cdrom/drive_volume.h"
 #include "cdrom/scsi_device.h"
 #include "facts/raw_toc.h"
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 
