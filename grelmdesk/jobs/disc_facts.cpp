@@ -12,7 +12,7 @@
 
 #include "cdrom/volume_label.h"
 #include "facts/msf.h"
-#include "grelmdesk/jobs/job_texts.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/shell/profile_settings.h"
 #include "platform/user_name.h"
 

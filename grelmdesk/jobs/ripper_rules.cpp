@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "facts/msf.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/jobs/disc_facts.h"
-#include "grelmdesk/jobs/job_texts.h"
 #include "grelmdesk/jobs/playlist.h"
 #include "grelmdesk/shell/profile_settings.h"
 
