@@ -8,9 +8,9 @@
 #include <cstring>
 #include <span>
 
+#include "facts/raw_toc.h"
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/letter_address.h"
-#include "grelmcore/cdaccess/toc_record.h"
 #include "grelmcore/common/reason_text.h"
 #include "grelmcore/grelmcore_tools.h"
 #include "grelmcore/image/writer.h"
