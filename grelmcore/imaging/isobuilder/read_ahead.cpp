@@ -171,7 +171,8 @@ const FileDataReader::Chunk* FileDataReader::next() {
     if (claimed_ - released_ <= slots_.size() / 2) slot_freed_.notify_all();
   }
   if (ended_ || released_ == total_chunks_) return nullptr;
-  if (readers_.empty()) {
+  // A chunk no reader has taken yet is read here rather than waited for.
+  if (claimed_ == released_) {
     Claim claimed;
     claim(claimed);
     fill(claimed, lock);

@@ -1,8 +1,9 @@
 // The files' bytes for the file data area, file after file in layout order, in chunks of whole
 // pieces. With reader threads, they open and read the chunks ahead of the caller into a small
-// ring of buffers, so that the caller only sends; without, each chunk is read when it is asked
-// for. Either way the chunks hold the same bytes and end at the same failure, and memory stays at
-// the ring's few buffers whatever the file sizes.
+// ring of buffers, so that the caller only sends; a chunk that none has taken when it is asked
+// for, as always without reader threads, is read on the caller's thread. Either way the chunks hold
+// the same bytes and end at the same failure, and memory stays at the ring's few buffers whatever
+// the file sizes.
 #pragma once
 
 #include <condition_variable>
