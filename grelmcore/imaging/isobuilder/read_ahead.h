@@ -20,6 +20,7 @@
 namespace grelm::iso {
 
 inline constexpr std::size_t kFilePieceSize = 32768;
+// A reader thread's chunk; the caller's thread alone reads one piece at a time.
 inline constexpr std::size_t kReadChunkSize = 8 * kFilePieceSize;
 
 class FileDataReader {
@@ -55,6 +56,7 @@ class FileDataReader {
   // Reads a claimed chunk into its slot, opening the file first for its first chunk.
   void fill(const Claim& claim, std::unique_lock<std::mutex>& lock);
 
+  const std::size_t chunk_size_;
   std::vector<const IsoEntry*> files_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> readers_;
