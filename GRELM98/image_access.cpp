@@ -2,12 +2,47 @@
 #include "GRELM98/image_access.h"
 
 #include <cstring>
+#include <limits>
 
+#include "facts/block_records.h"
 #include "facts/byte_order.h"
 
 namespace grelm98 {
+namespace {
 
 namespace image = grelm::image;
+
+// Reads an image file through the ring-0 file services, whose positions and counts are 32 bits:
+// nothing past 4 GiB can be reached.
+class Ring0File {
+ public:
+  Ring0File(const VxdServices& services, std::uint32_t handle)
+      : services_(services), handle_(handle) {}
+
+  image::RecordFile record_file() const { return {this, read_at}; }
+
+ private:
+  static std::optional<std::size_t> read_at(const void* source, std::uint64_t position,
+                                            std::span<std::uint8_t> out) {
+    const auto& self = *static_cast<const Ring0File*>(source);
+    constexpr std::uint64_t kReachable = std::numeric_limits<std::uint32_t>::max();
+    if (position > kReachable || out.size() > kReachable) return std::nullopt;
+    R0FileIo io{};
+    io.handle = self.handle_;
+    io.position = static_cast<std::uint32_t>(position);
+    io.buffer = out.data();
+    io.count = static_cast<std::uint32_t>(out.size());
+    if (self.services_.ring0_file_io(R0_READFILE, &io) != 0 || io.count > out.size()) {
+      return std::nullopt;
+    }
+    return io.count;
+  }
+
+  const VxdServices& services_;
+  std::uint32_t handle_;
+};
+
+}  // namespace
 
 std::uint16_t image_type_of(const DriveRecord& record) {
   return grelm::load_le16(&record.header[image::header_offset::kImageType]);
@@ -15,18 +50,6 @@ std::uint16_t image_type_of(const DriveRecord& record) {
 
 const std::uint8_t* toc_of(const DriveRecord& record) {
   return &record.header[image::header_offset::kToc];
-}
-
-bool ImageAccess::read_at(std::uint32_t handle, std::uint32_t position, void* buffer,
-                          std::uint32_t count, std::uint32_t* got) {
-  R0FileIo io{};
-  io.handle = handle;
-  io.position = position;
-  io.buffer = buffer;
-  io.count = count;
-  const bool ok = services_.ring0_file_io(R0_READFILE, &io) == 0 && io.count <= count;
-  *got = ok ? io.count : 0;
-  return ok;
 }
 
 void ImageAccess::close_file(std::uint32_t handle) {
@@ -45,10 +68,9 @@ bool ImageAccess::open_image(DriveRecord& record, const char* path) {
   if (services_.ring0_file_io(R0_OPENCREATFILE, &io) != 0 || io.handle == 0) return false;
   const std::uint32_t handle = io.handle;
 
-  std::uint32_t got = 0;
-  const bool header_read =
-      read_at(handle, 0, record.header, image::kHeaderSize, &got) && got == image::kHeaderSize;
-  if (!header_read ||
+  const Ring0File image_file(services_, handle);
+  const image::RecordFile file = image_file.record_file();
+  if (file.read(0, record.header) != image::kHeaderSize ||
       !image::header_is_valid(std::span<const std::uint8_t, image::kHeaderSize>(record.header),
                               image::VersionRule::Require)) {
     close_file(handle);
@@ -57,26 +79,8 @@ bool ImageAccess::open_image(DriveRecord& record, const char* path) {
 
   record.cached_first_sector = kCacheEmpty;
   record.cached_bytes = 0;
-  std::uint8_t* index_bytes = record.compressed;  // scratch: the index goes through in pieces
-  std::uint32_t entries_read = 0;
-  for (std::uint32_t first = 0; first < image::kIndexEntries;) {
-    const std::uint32_t piece =
-        static_cast<std::uint32_t>(sizeof(record.compressed) / 4 < image::kIndexEntries - first
-                                       ? sizeof(record.compressed) / 4
-                                       : image::kIndexEntries - first);
-    const bool ok = read_at(handle, static_cast<std::uint32_t>(image::kIndexOffset) + 4 * first,
-                            index_bytes, 4 * piece, &got);
-    const std::uint32_t whole = ok ? got / 4 : 0;
-    for (std::uint32_t k = 0; k < whole; ++k) {
-      record.block_index[first + k] = grelm::load_le32(index_bytes + 4 * k);
-    }
-    entries_read = first + whole;
-    if (whole < piece) break;
-    first += piece;
-  }
-  // Entries a short index did not reach must not point anywhere in the new file.
-  for (std::uint32_t k = entries_read; k < image::kIndexEntries; ++k) record.block_index[k] = 0;
-
+  // The compression buffer is free while no block is loaded: the index goes through it.
+  image::read_index(file, record.block_index, record.compressed);
   record.file_handle = handle;
   record.medium_changed = 1;
   return true;
@@ -92,35 +96,13 @@ bool ImageAccess::load_block(DriveRecord& record, std::uint32_t sector, std::uin
   ++block_loads_;
   record.cached_first_sector = kCacheEmpty;
   record.cached_bytes = 0;
-  const std::uint32_t block = sector >> image::kBlockShift;
-  const std::uint32_t position = block < image::kIndexEntries ? record.block_index[block] : 0;
-  if (position == 0 || record.file_handle == 0) return false;
-
-  std::uint8_t length_bytes[image::kRecordLengthSize];
-  std::uint32_t got = 0;
-  if (!read_at(record.file_handle, position, length_bytes, sizeof(length_bytes), &got) ||
-      got != sizeof(length_bytes)) {
-    return false;
-  }
-  const std::uint32_t stored = grelm::load_le32(length_bytes);
-  if (!image::stored_length_is_valid(stored, block_size)) return false;
-
-  const std::uint32_t data_position = position + image::kRecordLengthSize;
-  if (data_position < position) return false;  // the record would lie past 4 GiB
-  if (stored == image::kRawBlockMark) {
-    if (!read_at(record.file_handle, data_position, record.cache, block_size, &got)) return false;
-  } else {
-    if (!read_at(record.file_handle, data_position, record.compressed, stored, &got) ||
-        got != stored) {
-      return false;
-    }
-    const auto produced =
-        image::decompress_block({record.compressed, stored}, {record.cache, block_size});
-    if (!produced) return false;
-    got = static_cast<std::uint32_t>(*produced);
-  }
+  if (record.file_handle == 0) return false;
+  const auto produced = image::decode_block(Ring0File(services_, record.file_handle).record_file(),
+                                            record.block_index, sector >> image::kBlockShift,
+                                            block_size, {record.compressed, record.cache});
+  if (!produced) return false;
   record.cached_first_sector = sector & ~(image::kSectorsPerBlock - 1);
-  record.cached_bytes = got;
+  record.cached_bytes = static_cast<std::uint32_t>(*produced);
   return true;
 }
 

@@ -27,8 +27,6 @@ class ImageAccess {
   std::uint32_t block_loads() const { return block_loads_; }
 
  private:
-  bool read_at(std::uint32_t handle, std::uint32_t position, void* buffer, std::uint32_t count,
-               std::uint32_t* got);
   void close_file(std::uint32_t handle);
   // Loads the block holding `sector` for blocks of `block_size` bytes; false leaves the cache
   // empty.

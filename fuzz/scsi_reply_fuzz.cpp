@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scsi_commands.h"
-#include "platform/sg_device_linux.h"
+#include "cdrom/scsi_commands.h"
+#include "cdrom/sg_device_linux.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "cdrom/emulated_disc.h"
 #include "ios/host_port.h"
-#include "platform/emulated_disc.h"
 
 namespace grelm::ios {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "cdrom/scsi_cdroms.h"
 #include "ios/host_port.h"
-#include "platform/scsi_cdroms.h"
 
 namespace grelm::ios {
 namespace {

@@ -12,15 +12,17 @@ set -euo pipefail
 # A layer: its folder (the longest match names a file's layer), then what its files may include
 # besides their own folder; "*" is anything. facts/ holds the shared facts (byte order, the image
 # format, control codes, registry names): the bottom layer, which every other one may use.
+# cdrom/ is the CD-ROM device access (SG_IO, the attached discs, the ASPI module) on platform/.
 layers='
 facts/      -
 platform/   facts/
-grelmcore/  platform/ facts/
+cdrom/      platform/ facts/
+grelmcore/  cdrom/ platform/ facts/
 ios/abi/    -
-ios/        platform/ facts/
+ios/        cdrom/ platform/ facts/
 GRELM98/    ios/abi/ facts/
-tools/      grelmcore/ platform/ facts/
-grelmdesk/  grelmcore/ platform/ facts/
+tools/      grelmcore/ cdrom/ platform/ facts/
+grelmdesk/  grelmcore/ cdrom/ platform/ facts/
 tests/      *
 fuzz/       *
 bench/      *
@@ -130,12 +132,13 @@ plant() {
 clean_tree() {
   local root="$1" file target
   plant "$root" platform/registry.h '<string>' '"platform/hive_file.h"'
+  plant "$root" cdrom/emulated_disc.cpp '"platform/drive_letter.h"' '"facts/byte_order.h"'
   plant "$root" grelmcore/image/reader.cpp '"facts/image_format.h"' '"platform/registry.h"'
   plant "$root" facts/image_format.cpp '"facts/byte_order.h"' '<lzo/lzo1x.h>'
   plant "$root" facts/byte_order.h '<cstdint>'
   plant "$root" ios/abi/ios.h '"ios/abi/vmm.h"'
   plant "$root" ios/host.cpp '"ios/abi/ios.h"' '"platform/registry.h"' \
-    '"facts/control_codes.h"' '"cdfs/volume.h"'
+    '"facts/control_codes.h"' '"cdfs/volume.h"' '"cdrom/scsi_cdroms.h"'
   plant "$root" GRELM98/driver.cpp '"GRELM98/driver.h"' '"ios/abi/vmm.h"' \
     '"facts/image_format.h"'
   plant "$root" tools/grelm/main.cpp '"grelmcore/grelmcore.h"' '"platform/shell.h"'
@@ -151,7 +154,7 @@ self_test() {
   local work failures=0 name file include expected output
   # A known crossing of the planted trees, whatever the real list holds.
   local allowed='
-platform/aspi/service.cpp  grelmcore/image/reader.h  planted for the self-test
+cdrom/aspi/service.cpp  grelmcore/image/reader.h  planted for the self-test
 '
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' RETURN
@@ -176,6 +179,9 @@ platform/aspi/service.cpp  grelmcore/image/reader.h  planted for the self-test
     fi
   done <<< '
 platform-includes-library|platform/letters.cpp|"grelmcore/drives/insertion.h"|platform/letters.cpp:1: includes grelmcore/drives/insertion.h
+platform-includes-devices|platform/letters.cpp|"cdrom/scsi_device.h"|platform/letters.cpp:1: includes cdrom/scsi_device.h
+devices-include-library|cdrom/emulated_disc.cpp|"grelmcore/cdaccess/toc.h"|cdrom/emulated_disc.cpp:1: includes grelmcore/cdaccess/toc.h
+driver-includes-devices|GRELM98/driver.cpp|"cdrom/scsi_device.h"|includes cdrom/scsi_device.h
 library-includes-host|grelmcore/drives/insertion.cpp|"ios/host.h"|grelmcore/drives/insertion.cpp:1: includes ios/host.h
 library-includes-front-end|grelmcore/image/writer.cpp|"tools/grelm/commands.h"|includes tools/grelm/commands.h
 driver-includes-library|GRELM98/image_access.cpp|"grelmcore/image/reader.h"|includes grelmcore/image/reader.h

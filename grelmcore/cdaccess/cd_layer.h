@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "cdrom/aspi/request_blocks.h"
+#include "cdrom/aspi_module.h"
 #include "grelmcore/cdaccess/pass_through.h"
 #include "grelmcore/cdaccess/slot_table.h"
-#include "platform/aspi/request_blocks.h"
-#include "platform/aspi_module.h"
 #include "platform/named_mutex.h"
 #include "platform/shared_section.h"
 

@@ -1,7 +1,7 @@
 // CDB construction.
 #include "grelmcore/cdaccess/command_blocks.h"
 
-#include "platform/scsi_commands.h"
+#include "cdrom/scsi_commands.h"
 
 namespace grelm::cd {
 

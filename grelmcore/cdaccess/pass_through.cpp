@@ -5,12 +5,12 @@
 #include <cstring>
 #include <set>
 
+#include "cdrom/aspi/request_blocks.h"
+#include "cdrom/scsi_commands.h"
 #include "facts/byte_order.h"
 #include "grelmcore/cdaccess/command_blocks.h"
 #include "grelmcore/drives/library_platform.h"
-#include "platform/aspi/request_blocks.h"
 #include "platform/drive_letters.h"
-#include "platform/scsi_commands.h"
 
 namespace grelm::cd {
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "cdrom/scsi_device.h"
 #include "grelmcore/cdaccess/slot_table.h"
 #include "platform/drive_letter.h"
-#include "platform/scsi_device.h"
 
 namespace grelm::cd {
 

@@ -1,5 +1,5 @@
-// Reads the block records of an image file through its index, one block at a time. The reader
-// trusts nothing in the file: every length is checked against its buffers before it is used.
+// Reads the block records of an image file through its index, one block at a time, with the
+// block decoding the driver uses too.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "facts/block_records.h"
 #include "grelmcore/common/file.h"
 
 namespace grelm::image {
@@ -32,6 +33,8 @@ class BlockReader {
   std::optional<std::span<const std::uint8_t>> load(std::uint32_t block, std::size_t block_size);
 
  private:
+  RecordFile record_file() const;
+
   File file_;
   std::unique_ptr<std::uint32_t[]> index_;
   std::unique_ptr<std::uint8_t[]> compressed_;

@@ -49,6 +49,10 @@ ImageHeader make_image_header(const char* title, const char* maker, const char* 
 ImageWriter::ImageWriter(unsigned threads)
     : threads_(threads), index_(std::make_unique<std::uint32_t[]>(kIndexEntries)) {}
 
+unsigned ImageWriter::threads() const {
+  return threads_ != 0 ? threads_ : configured_thread_count();
+}
+
 ImageWriter::~ImageWriter() = default;
 
 ImageWriter& ImageWriter::process_writer() {
@@ -83,8 +87,7 @@ bool ImageWriter::begin_image(const char* path, const ImageHeader& header) {
     return false;
   }
   trailer_ = checksums_;
-  blocks_.start(file, index_.get(), threads_ != 0 ? threads_ : configured_thread_count(),
-                header.compression != 0, trailer_);
+  blocks_.start(file, index_.get(), threads(), header.compression != 0, trailer_);
   return true;
 }
 

@@ -47,6 +47,8 @@ class ImageWriter {
 
   // The threads of the images begun from now on; 0 for the configured count.
   void set_threads(unsigned threads) { threads_ = threads; }
+  // The threads the next image begun compresses on.
+  unsigned threads() const;
   // Whether the images begun from now on get a checksum trailer (checksums.h); off by default.
   void set_checksums(bool checksums) { checksums_ = checksums; }
 

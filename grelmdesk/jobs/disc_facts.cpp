@@ -10,10 +10,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cdrom/volume_label.h"
 #include "grelmdesk/jobs/job_texts.h"
 #include "grelmdesk/shell/profile_settings.h"
 #include "platform/user_name.h"
-#include "platform/volume_label.h"
 
 namespace grelmdesk {
 namespace {

@@ -391,6 +391,31 @@ TEST_F(DriverTest, ASectorThatCannotBeReadDeliversNothing) {
   }
 }
 
+TEST_F(DriverTest, AShortBlockBeforeTheLastIsAFailedRead) {
+  ASSERT_TRUE(boot());
+  for (const auto storage : {grelm::test::Storage::Raw, grelm::test::Storage::Compressed}) {
+    const std::string data = dir.file("damaged-data.gmd");
+    grelm::test::save_short_block_image(data, 0, 10, storage, false);
+    insert_ready('E', data);
+    Bytes out(2048, 0xEE);
+    std::uint32_t returned = 1;
+    EXPECT_EQ(control(105, sector_request('E', 3), out, &returned), 0u);
+    EXPECT_EQ(returned, 0u) << "storage " << static_cast<int>(storage);
+    EXPECT_EQ(read('E', 3, 2, out), IORS_INCOMPLETE);
+    EXPECT_EQ(read('E', 33, 1, out), IORS_SUCCESS);
+
+    const std::string audio = dir.file("damaged-audio.gmd");
+    grelm::test::save_short_block_image(audio, 1, 10, storage, false);
+    insert('E', audio);
+    out.assign(2 * 2352, 0xEE);
+    returned = 1;
+    control(106, sector_request('E', 3, 2), out, &returned);
+    EXPECT_EQ(returned, 0u) << "storage " << static_cast<int>(storage);
+    control(106, sector_request('E', 40, 2), out, &returned);
+    EXPECT_EQ(returned, 2u * 2352);
+  }
+}
+
 TEST_F(DriverTest, SectorReadsOfTwoDrivesAtOnceKeepTheirOwnBytes) {
   ASSERT_TRUE(boot());
   // Sector k of the image holds the byte k + 128 where the physical drive's holds k.

@@ -116,6 +116,28 @@ TEST_F(ImageAccessTest, AChecksumTrailerIsNeverServed) {
   }
 }
 
+TEST_F(ImageAccessTest, AShortBlockBeforeTheLastDeliversNothing) {
+  const Bytes short_block = grelm::test::numbered_sectors(0, 10, image::kDataSectorSize);
+  for (const auto storage : {grelm::test::Storage::Raw, grelm::test::Storage::Compressed}) {
+    const std::string damaged = dir.file("damaged.gmd");
+    grelm::test::save_short_block_image(damaged, 0, 10, storage, false);
+    ASSERT_TRUE(access.open_image(*record, damaged.c_str()));
+    bool all = true;
+    read(3, 1, &all);
+    EXPECT_FALSE(all) << "storage " << static_cast<int>(storage);
+    EXPECT_EQ(read(32, 2, &all), grelm::test::numbered_sectors(32, 2, image::kDataSectorSize));
+    EXPECT_TRUE(all);
+    access.close_image(*record);
+
+    const std::string last = dir.file("last.gmd");
+    grelm::test::save_short_block_image(last, 0, 10, storage, true);
+    ASSERT_TRUE(access.open_image(*record, last.c_str()));
+    EXPECT_EQ(read(0, 10, &all), short_block);
+    EXPECT_TRUE(all) << "storage " << static_cast<int>(storage);
+    access.close_image(*record);
+  }
+}
+
 TEST_F(ImageAccessTest, HostileRecordsYieldNoSector) {
   image::ImageHeader header = image::make_image_header(nullptr, nullptr, nullptr, 1);
   grelm::test::HandImage hand(header);

@@ -1,6 +1,7 @@
 // Helpers for image file tests.
 #include "test_image_files.h"
 
+#include <lzo/lzo1x.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -74,6 +75,35 @@ void HandImage::save(const std::string& path) const {
   }
   file.insert(file.end(), records_.begin(), records_.end());
   write_file(path, file);
+}
+
+void save_short_block_image(const std::string& path, std::uint16_t image_type,
+                            std::uint32_t short_sectors, Storage storage, bool last) {
+  image::ImageHeader header;
+  header.image_type = image_type;
+  HandImage hand(header);
+  const std::size_t sector_size = image::sector_size_of(image_type);
+  if (!last) {
+    hand.add_record(
+        1, image::kRawBlockMark,
+        numbered_sectors(image::kSectorsPerBlock, image::kSectorsPerBlock, sector_size));
+  }
+  const Bytes short_block = numbered_sectors(0, short_sectors, sector_size);
+  if (storage == Storage::Raw) {
+    hand.add_record(0, image::kRawBlockMark, short_block);
+  } else {
+    if (lzo_init() != LZO_E_OK) throw std::runtime_error("LZO does not start");
+    Bytes packed(short_block.size() + short_block.size() / 16 + 64 + 3);
+    Bytes work(LZO1X_1_MEM_COMPRESS);
+    lzo_uint packed_length = 0;
+    if (lzo1x_1_compress(short_block.data(), short_block.size(), packed.data(), &packed_length,
+                         work.data()) != LZO_E_OK) {
+      throw std::runtime_error("LZO compression failed");
+    }
+    packed.resize(packed_length);
+    hand.add_record(0, static_cast<std::uint32_t>(packed.size()), packed);
+  }
+  hand.save(path);
 }
 
 namespace {

@@ -49,6 +49,14 @@ class HandImage {
   Bytes records_;
 };
 
+// An image whose block 0 holds only `short_sectors` numbered sectors, stored raw or LZO-compressed,
+// with a full block 1 after it, or none when `last`: short before the last block it is a damaged
+// image, since sectors are found by block number. Block 0's record ends the file, so a raw one
+// is a record cut short by the end of the file.
+enum class Storage { Raw, Compressed };
+void save_short_block_image(const std::string& path, std::uint16_t image_type,
+                            std::uint32_t short_sectors, Storage storage, bool last);
+
 // The block records of an image file in index order: stored length and payload.
 struct Record {
   std::uint32_t stored_length;

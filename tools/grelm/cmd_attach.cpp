@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <variant>
 
+#include "cdrom/emulated_disc.h"
 #include "platform/drive_letters.h"
-#include "platform/emulated_disc.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"

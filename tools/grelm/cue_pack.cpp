@@ -9,9 +9,9 @@
 #include <string_view>
 #include <variant>
 
+#include "cdrom/emulated_disc.h"
 #include "grelmcore/cdaccess/command_blocks.h"
 #include "grelmcore/image/writer.h"
-#include "platform/emulated_disc.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/progress.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <variant>
 
-#include "platform/cue_sheet.h"
+#include "cdrom/cue_sheet.h"
 #include "platform/drive_letters.h"
 
 namespace grelm::cli {

@@ -86,7 +86,7 @@ bool write_iso(IsoTree& tree, const char* volume_id, const StartFunction& start,
   start(layout.total_sectors);
   std::string unreadable;
   if (!write_metadata(tree, layout, volume_identifier(volume_id), write) ||
-      !write_file_data(layout, write, unreadable)) {
+      !write_file_data(layout, write, unreadable, tree.options().file_readers)) {
     tree.fail(unreadable.empty() ? kStopped : unreadable);
     return failed_with(tree, reason);
   }

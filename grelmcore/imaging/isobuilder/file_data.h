@@ -11,10 +11,11 @@
 
 namespace grelm::iso {
 
-inline constexpr std::size_t kFilePieceSize = 32768;
-
 // False as soon as the write function answers false, or a file's bytes cannot all be read; for
-// the latter `unreadable` names the file and says why, for the former it stays empty.
-bool write_file_data(const Layout& layout, const WriteFunction& write, std::string& unreadable);
+// the latter `unreadable` names the file and says why, for the former it stays empty. `readers`
+// threads read the files ahead of the calls (0: the caller's thread reads); the calls are the
+// same for any number.
+bool write_file_data(const Layout& layout, const WriteFunction& write, std::string& unreadable,
+                     unsigned readers = 0);
 
 }  // namespace grelm::iso

@@ -101,11 +101,15 @@ struct IsoDirectory {
   const IsoEntry* shown_self() const { return is_moved() ? self->parent_entry : self; }
 };
 
-// How much of a folder's own Linux facts a build keeps; all off is the library's folder image.
+// How much of a folder's own Linux facts a build keeps, all off for the library's folder image,
+// and how many threads read ahead.
 struct BuildOptions {
   bool keep_links = false;     // symbolic links become Rock Ridge SL entries, not their targets
   bool unix_modes = false;     // PX modes from the permission bits on disk
   bool unique_joliet = false;  // names agreeing in 64 Joliet characters get "~N" endings
+  // Threads reading file data ahead of the writes (0: the caller reads); make_folder_image sets
+  // it from the writer's thread count.
+  unsigned file_readers = 0;
 };
 
 // A Joliet name that --unique-joliet made up, for the user to hear of.

@@ -1,6 +1,7 @@
 // gm_mkisofs: the image header, the builder and the stream writer joined up.
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -8,6 +9,13 @@
 #include "grelmcore/image/writer.h"
 
 namespace grelm::iso {
+namespace {
+
+// Threads reading file data ahead of the writes beside `threads` compressing: a few are enough
+// to keep the compressors fed, from the page cache or the disk; with one thread the caller reads.
+unsigned file_readers_for(unsigned threads) { return std::min(threads / 2, 4u); }
+
+}  // namespace
 
 std::uint16_t image_type_for_volume(const char* volume_id) {
   const bool video = volume_id != nullptr && std::strcmp(volume_id, "Video CD") == 0;
@@ -24,6 +32,8 @@ bool make_folder_image(const FolderImageRequest& request, std::string& reason,
     reason = std::string("cannot create the image file: ") + std::strerror(errno);
     return false;
   }
+  BuildOptions reading = options;
+  reading.file_readers = file_readers_for(writer.threads());
   bool built = false;
   try {
     built = build_iso(
@@ -32,7 +42,7 @@ bool make_folder_image(const FolderImageRequest& request, std::string& reason,
         [&](const std::uint8_t* bytes, std::size_t length) {
           return writer.stream_bytes(bytes, length);
         },
-        &reason, options, report);
+        &reason, reading, report);
   } catch (const std::exception& error) {
     reason = error.what();
   }

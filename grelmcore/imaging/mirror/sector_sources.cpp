@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "cdrom/drive_volume.h"
 #include "facts/byte_order.h"
 #include "facts/control_codes.h"
 #include "facts/image_format.h"
@@ -11,7 +12,6 @@
 #include "grelmcore/drives/control_requests.h"
 #include "grelmcore/drives/library_platform.h"
 #include "platform/device_channel.h"
-#include "platform/drive_volume.h"
 
 namespace grelm::mirror {
 namespace {

@@ -15,7 +15,7 @@
 #include "grelmcore/cdaccess/cd_layer.h"
 #include "platform/drive_letters.h"
 #include "platform/registry.h"
-#include "tests/platform/disc_files.h"
+#include "tests/cdrom/disc_files.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/platform/temp_folder.h"
 

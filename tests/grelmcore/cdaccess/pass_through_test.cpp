@@ -2,8 +2,8 @@
 // device type, INQUIRY from the cache, and the one repeat after a changed medium.
 #include <cstring>
 
+#include "cdrom/aspi/request_blocks.h"
 #include "grelmcore/cdaccess/cd_commands.h"
-#include "platform/aspi/request_blocks.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 
 namespace grelm::cd {

@@ -276,5 +276,27 @@ TEST_F(ImageReaderTest, OnlyTheLastRawBlockMayBeShort) {
   }
 }
 
+TEST_F(ImageReaderTest, AShortBlockBeforeTheLastIsRefused) {
+  const Bytes short_block = test::numbered_sectors(0, 10, kDataSectorSize);
+  const Bytes full_block = test::numbered_sectors(32, 32, kDataSectorSize);
+  for (const test::Storage storage : {test::Storage::Raw, test::Storage::Compressed}) {
+    const std::string damaged = dir.file("damaged.gmd");
+    test::save_short_block_image(damaged, 0, 10, storage, false);
+    BlockReader reader;
+    ASSERT_TRUE(reader.open(damaged.c_str()));
+    EXPECT_FALSE(reader.load(0, kDataBlockSize)) << "storage " << static_cast<int>(storage);
+    const auto next = reader.load(1, kDataBlockSize);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Bytes(next->begin(), next->end()), full_block);
+
+    const std::string last = dir.file("last.gmd");
+    test::save_short_block_image(last, 0, 10, storage, true);
+    ASSERT_TRUE(reader.open(last.c_str()));
+    const auto partial = reader.load(0, kDataBlockSize);
+    ASSERT_TRUE(partial) << "storage " << static_cast<int>(storage);
+    EXPECT_EQ(Bytes(partial->begin(), partial->end()), short_block);
+  }
+}
+
 }  // namespace
 }  // namespace grelm::image

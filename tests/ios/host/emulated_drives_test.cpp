@@ -12,7 +12,7 @@
 #include "ios/supervisor.h"
 #include "platform/drive_letters.h"
 #include "platform/drive_mounts.h"
-#include "tests/platform/disc_files.h"
+#include "tests/cdrom/disc_files.h"
 #include "tests/platform/sysroot_fixture.h"
 
 namespace grelm::ios {

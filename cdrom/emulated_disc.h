@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/cue_sheet.h"
-#include "platform/drive_volume.h"
-#include "platform/scsi_device.h"
+#include "cdrom/cue_sheet.h"
+#include "cdrom/drive_volume.h"
+#include "cdrom/scsi_device.h"
 #include "platform/unique_fd.h"
 
 namespace grelm::platform {

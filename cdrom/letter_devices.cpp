@@ -2,11 +2,11 @@
 #include <optional>
 #include <variant>
 
+#include "cdrom/drive_volume.h"
+#include "cdrom/emulated_disc.h"
+#include "cdrom/scsi_device.h"
+#include "cdrom/sg_device_linux.h"
 #include "platform/drive_letters.h"
-#include "platform/drive_volume.h"
-#include "platform/emulated_disc.h"
-#include "platform/scsi_device.h"
-#include "platform/sg_device_linux.h"
 
 namespace grelm::platform {
 namespace {

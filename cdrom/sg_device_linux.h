@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/drive_volume.h"
-#include "platform/scsi_device.h"
-#include "platform/scsi_kernel.h"
+#include "cdrom/drive_volume.h"
+#include "cdrom/scsi_device.h"
+#include "cdrom/scsi_kernel.h"
 
 namespace grelm::platform {
 

@@ -1,12 +1,12 @@
 // Reads sector 16 of the letter's data volume, where an ISO 9660 disc keeps its primary volume
 // descriptor.
-#include "platform/volume_label.h"
+#include "cdrom/volume_label.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/drive_volume.h"
+#include "cdrom/drive_volume.h"
 
 namespace grelm::platform {
 namespace {

@@ -1,5 +1,5 @@
 // The CUE sheet parser: what it takes and what it refuses, with the line of the fault.
-#include "platform/cue_sheet.h"
+#include "cdrom/cue_sheet.h"
 
 #include <gtest/gtest.h>
 

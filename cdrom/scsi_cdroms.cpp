@@ -1,5 +1,5 @@
 // ASPI addresses of the kernel's CD-ROM devices.
-#include "platform/scsi_cdroms.h"
+#include "cdrom/scsi_cdroms.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/aspi_module.h"
+#include "cdrom/aspi_module.h"
 #include "platform/system_files.h"
 #include "platform/system_root.h"
 

@@ -1,6 +1,6 @@
 // Emulated CUE/BIN discs answer INQUIRY, READ TOC and READ CD as a drive would, and their
 // volume holds the data track's user data.
-#include "platform/emulated_disc.h"
+#include "cdrom/emulated_disc.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <variant>
 
-#include "tests/platform/disc_files.h"
+#include "tests/cdrom/disc_files.h"
 #include "tests/platform/temp_folder.h"
 
 namespace grelm::platform {

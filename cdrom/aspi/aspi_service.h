@@ -13,11 +13,11 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/aspi/attached_discs.h"
-#include "platform/aspi/request_blocks.h"
-#include "platform/scsi_cdroms.h"
-#include "platform/scsi_device.h"
-#include "platform/scsi_kernel.h"
+#include "cdrom/aspi/attached_discs.h"
+#include "cdrom/aspi/request_blocks.h"
+#include "cdrom/scsi_cdroms.h"
+#include "cdrom/scsi_device.h"
+#include "cdrom/scsi_kernel.h"
 
 namespace grelm::platform::aspi_module {
 

@@ -1,10 +1,10 @@
 // Pass-through to physical CD-ROM drives: SG_IO on the block device, the SCSI address from
 // SCSI_IOCTL_GET_IDLUN, and the volume as the device's bytes.
-#include "platform/sg_device_linux.h"
+#include "cdrom/sg_device_linux.h"
 
 #include <cerrno>
 
-#include "platform/scsi_commands.h"
+#include "cdrom/scsi_commands.h"
 
 namespace grelm::platform {
 namespace {

@@ -1,5 +1,5 @@
 // Sense keys and transfer lengths of SCSI commands.
-#include "platform/scsi_commands.h"
+#include "cdrom/scsi_commands.h"
 
 #include <algorithm>
 

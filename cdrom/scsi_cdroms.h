@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scsi_device.h"
-#include "platform/scsi_kernel.h"
+#include "cdrom/scsi_device.h"
+#include "cdrom/scsi_kernel.h"
 
 namespace grelm::platform {
 

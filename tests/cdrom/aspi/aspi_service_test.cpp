@@ -1,7 +1,7 @@
 // The played system's ASPI module over a kernel that the test plays: host adapters from the
 // SCSI devices sysfs lists, SG_IO commands with their sense data, time-out and transfer length,
 // a device that disappears between two requests, and the attached discs of adapter 0.
-#include "platform/aspi/aspi_service.h"
+#include "cdrom/aspi/aspi_service.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/drive_letters.h"
-#include "tests/platform/disc_files.h"
+#include "tests/cdrom/disc_files.h"
 #include "tests/platform/sysroot_fixture.h"
 
 namespace grelm::platform::aspi_module {

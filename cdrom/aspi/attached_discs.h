@@ -12,8 +12,8 @@
 #include <mutex>
 #include <optional>
 
+#include "cdrom/emulated_disc.h"
 #include "platform/drive_letter.h"
-#include "platform/emulated_disc.h"
 
 namespace grelm::platform::aspi_module {
 

@@ -1,5 +1,5 @@
 // Attached discs by letter, loaded when first asked for after each change of the table.
-#include "platform/aspi/attached_discs.h"
+#include "cdrom/aspi/attached_discs.h"
 
 #include <sys/stat.h>
 

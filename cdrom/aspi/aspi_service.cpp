@@ -1,5 +1,5 @@
 // The ASPI module's adapters, device types and SCSI commands.
-#include "platform/aspi/aspi_service.h"
+#include "cdrom/aspi/aspi_service.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <string_view>
 #include <thread>
 
+#include "cdrom/scsi_commands.h"
+#include "cdrom/sg_device_linux.h"
 #include "facts/byte_order.h"
-#include "platform/scsi_commands.h"
-#include "platform/sg_device_linux.h"
 
 namespace grelm::platform::aspi_module {
 namespace {

@@ -1,5 +1,5 @@
 // The CUE sheet parser: one command per line, words separated by blanks, quoted file names.
-#include "platform/cue_sheet.h"
+#include "cdrom/cue_sheet.h"
 
 #include <charconv>
 #include <optional>

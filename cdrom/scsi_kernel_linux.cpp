@@ -9,7 +9,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/scsi_kernel.h"
+#include "cdrom/scsi_kernel.h"
 #include "platform/unique_fd.h"
 
 namespace grelm::platform {

@@ -3,7 +3,7 @@
 // requests may still be on their way out when the process ends.
 #include <cstdint>
 
-#include "platform/aspi/aspi_service.h"
+#include "cdrom/aspi/aspi_service.h"
 
 namespace {
 

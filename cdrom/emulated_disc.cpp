@@ -1,5 +1,5 @@
 // Emulated discs from CUE/BIN files.
-#include "platform/emulated_disc.h"
+#include "cdrom/emulated_disc.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cdrom/scsi_commands.h"
 #include "facts/byte_order.h"
 #include "platform/regular_file.h"
-#include "platform/scsi_commands.h"
 
 namespace grelm::platform {
 namespace {
