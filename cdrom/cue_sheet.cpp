@@ -183,4 +183,17 @@ std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text) {
   return parser.take();
 }
 
+cdtext::DiscTitles titles_of(const CueSheet& sheet) {
+  cdtext::DiscTitles titles;
+  titles.album = sheet.title;
+  titles.performer = sheet.performer;
+  for (const CueFile& file : sheet.files) {
+    for (const CueTrack& track : file.tracks) {
+      if (titles.tracks.size() < track.number) titles.tracks.resize(track.number);
+      titles.tracks[track.number - 1u] = {track.title, track.performer};
+    }
+  }
+  return titles;
+}
+
 }  // namespace grelm::platform

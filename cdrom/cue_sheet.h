@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "facts/cd_text.h"
+
 namespace grelm::platform {
 
 enum class TrackMode { Audio, Mode1Cooked, Mode1Raw };  // AUDIO, MODE1/2048, MODE1/2352
@@ -43,5 +45,8 @@ struct CueError {
 
 // The sheet, or where and why it cannot be played.
 std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text);
+
+// The disc's and the tracks' titles and performers as the sheet writes them.
+cdtext::DiscTitles titles_of(const CueSheet& sheet);
 
 }  // namespace grelm::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cdrom/cd_text_answer.h"
 #include "cdrom/scsi_commands.h"
 #include "facts/byte_order.h"
 #include "platform/regular_file.h"
@@ -126,6 +127,8 @@ std::variant<std::unique_ptr<EmulatedDisc>, std::string> EmulatedDisc::load(
     file_start += frames_in_file;
   }
   disc->lead_out_ = file_start;
+  disc->cd_text_ =
+      cd_text_answer(titles_of(sheet), disc->tracks_.front().number, disc->tracks_.back().number);
   return disc;
 }
 
@@ -196,10 +199,13 @@ void EmulatedDisc::inquiry(std::span<std::uint8_t> data) const {
 }
 
 bool EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const {
-  if (cdb.size() < 10 || (cdb[2] & 0x0F) != 0) return false;
+  if (cdb.size() < 10) return false;
+  const std::uint8_t format = cdb[2] & scsi::kReadTocFormatMask;
+  const std::size_t allocation = std::min<std::size_t>(load_be16(cdb.data() + 7), data.size());
+  if (format == scsi::kReadTocCdText) return read_cd_text(allocation, data);
+  if (format != scsi::kReadTocTracks) return false;
   const bool msf = (cdb[1] & 0x02) != 0;
   const std::uint8_t from_track = cdb[6];
-  const std::size_t allocation = std::min<std::size_t>(load_be16(cdb.data() + 7), data.size());
 
   std::vector<std::uint8_t> answer(4);
   auto add = [&](std::uint8_t number, std::uint8_t control, std::uint32_t lba) {
@@ -227,6 +233,12 @@ bool EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb, std::span<std::ui
   answer[2] = tracks_.front().number;
   answer[3] = tracks_.back().number;
   std::memcpy(data.data(), answer.data(), std::min(allocation, answer.size()));
+  return true;
+}
+
+bool EmulatedDisc::read_cd_text(std::size_t allocation, std::span<std::uint8_t> data) const {
+  if (cd_text_.empty()) return false;
+  std::memcpy(data.data(), cd_text_.data(), std::min(allocation, cd_text_.size()));
   return true;
 }
 

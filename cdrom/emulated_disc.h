@@ -1,6 +1,8 @@
 // An emulated CD-ROM drive holding a CUE/BIN disc: the tracks of the sheet laid one after
 // another from LBA 0 in file order, answering the SCSI commands a CD-ROM drive answers (INQUIRY,
-// READ TOC format 0, READ CD) and reads of its data track's 2,048-byte sectors.
+// READ TOC format 0 and format 5, READ CD) and reads of its data track's 2,048-byte sectors. Its
+// CD-Text is the sheet's TITLE and PERFORMER lines; a disc whose sheet has none has no CD-Text,
+// and refuses format 5 as such a drive does.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,7 @@ class EmulatedDisc : public ScsiDevice, public DriveVolume {
   bool read_file(const DiscTrack& track, std::uint64_t offset, std::span<std::uint8_t> out) const;
   void inquiry(std::span<std::uint8_t> data) const;
   bool read_toc(std::span<const std::uint8_t> cdb, std::span<std::uint8_t> data) const;
+  bool read_cd_text(std::size_t allocation, std::span<std::uint8_t> data) const;
   // Nothing, or the sense key of the failure.
   std::optional<std::uint8_t> read_cd(std::span<const std::uint8_t> cdb,
                                       std::span<std::uint8_t> data) const;
@@ -66,6 +69,7 @@ class EmulatedDisc : public ScsiDevice, public DriveVolume {
   std::vector<UniqueFd> files_;
   std::vector<DiscTrack> tracks_;
   std::uint32_t lead_out_ = 0;
+  std::vector<std::uint8_t> cd_text_;  // the READ TOC format 5 answer; empty: none
   ScsiAddress address_;
 };
 

@@ -1,6 +1,6 @@
 // The SCSI/MMC command facts that the CD-ROM drives of the played machine, real and emulated,
-// share: operation codes, the READ CD user-data selection, status and sense keys, and whether a
-// command's data came whole.
+// share: operation codes, the READ TOC formats, the READ CD user-data selection, status and sense
+// keys, and whether a command's data came whole.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,11 @@ inline constexpr std::uint8_t kInquiry = 0x12;
 inline constexpr std::uint8_t kReadToc = 0x43;
 inline constexpr std::uint8_t kReadCd = 0xBE;
 }  // namespace opcode
+
+// READ TOC byte 2: the format of the answer (0 the table of contents, 5 CD-Text).
+inline constexpr std::uint8_t kReadTocFormatMask = 0x0F;
+inline constexpr std::uint8_t kReadTocTracks = 0x00;
+inline constexpr std::uint8_t kReadTocCdText = 0x05;
 
 // READ CD byte 9: user data only, which for an audio sector is the whole frame.
 inline constexpr std::uint8_t kReadCdUserData = 0x10;

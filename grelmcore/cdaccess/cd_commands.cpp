@@ -68,6 +68,22 @@ bool lock_handle(int handle, std::optional<ScopedLock>& lock) {
   return true;
 }
 
+// A READ TOC command of the drive of `handle`, its answer into `answer`.
+std::uint8_t read_toc_answer(int handle, const Cdb10& cdb, std::span<std::uint8_t> answer) {
+  CdLayer& layer = CdLayer::instance();
+  std::optional<ScopedLock> lock;
+  if (!lock_handle(handle, lock)) return kCommandFailure;
+  const std::optional<std::size_t> slot = slot_of_handle(handle);
+  if (!slot) return kCommandFailure;
+  const std::uint8_t status = execute(layer.slots().address(*slot), cdb, answer.data(),
+                                      static_cast<std::uint32_t>(answer.size()));
+  if (status != aspi::status::kComplete) {
+    layer.record_failure(failure::kRequestFailed, status);
+    return kCommandFailure;
+  }
+  return kCommandSuccess;
+}
+
 }  // namespace
 
 TrackBuffer& transfer_buffer() {
@@ -198,18 +214,11 @@ int close_drive(int handle) {
 }
 
 std::uint8_t read_raw_toc(int handle, std::span<std::uint8_t, kRawTocLength> raw) {
-  CdLayer& layer = CdLayer::instance();
-  std::optional<ScopedLock> lock;
-  if (!lock_handle(handle, lock)) return kCommandFailure;
-  const std::optional<std::size_t> slot = slot_of_handle(handle);
-  if (!slot) return kCommandFailure;
-  const std::uint8_t status =
-      execute(layer.slots().address(*slot), read_toc_cdb(), raw.data(), kRawTocLength);
-  if (status != aspi::status::kComplete) {
-    layer.record_failure(failure::kRequestFailed, status);
-    return kCommandFailure;
-  }
-  return kCommandSuccess;
+  return read_toc_answer(handle, read_toc_cdb(), raw);
+}
+
+std::uint8_t read_cd_text(int handle, std::span<std::uint8_t, kCdTextLength> answer) {
+  return read_toc_answer(handle, read_cd_text_cdb(), answer);
 }
 
 std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer) {

@@ -1,6 +1,6 @@
 // The CD commands over the SCSI transport: the device scan, opening and closing drives in the
-// shared slot table, the raw table of contents and reading audio frames through the process's
-// one transfer buffer.
+// shared slot table, the raw table of contents, the CD-Text packs and reading audio frames
+// through the process's one transfer buffer.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,8 @@ std::vector<CdListRecord> list_cd_drives();
 int open_drive(const ScsiTarget& address);
 int close_drive(int handle);
 std::uint8_t read_raw_toc(int handle, std::span<std::uint8_t, kRawTocLength> raw);
+// The READ TOC format 5 answer; a drive that has no CD-Text to give fails the command.
+std::uint8_t read_cd_text(int handle, std::span<std::uint8_t, kCdTextLength> answer);
 std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer);
 std::uint8_t read_audio(int handle, TrackBuffer& buffer);
 // Reads into the shared transfer buffer; false when the read failed, so that no caller takes

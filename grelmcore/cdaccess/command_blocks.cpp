@@ -22,6 +22,19 @@ Cdb10 read_toc_cdb() {
           0x00};
 }
 
+Cdb10 read_cd_text_cdb() {
+  return {platform::scsi::opcode::kReadToc,
+          0x00,
+          platform::scsi::kReadTocCdText,
+          0x00,
+          0x00,
+          0x00,
+          0x00,
+          static_cast<std::uint8_t>(kCdTextLength >> 8),
+          static_cast<std::uint8_t>(kCdTextLength & 0xFF),
+          0x00};
+}
+
 Cdb12 read_cd_cdb(std::uint32_t start_frame, std::uint32_t frame_count) {
   return {platform::scsi::opcode::kReadCd,
           0x00,

@@ -1,14 +1,18 @@
 // The CDBs the layer sends, byte for byte: INQUIRY of 100 bytes, READ TOC format 0 with LBA
-// addresses into 804 bytes, READ CD of user data.
+// addresses into 804 bytes, READ TOC format 5 (CD-Text) into room for every pack a disc can
+// hold, READ CD of user data.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "facts/cd_text.h"
+
 namespace grelm::cd {
 
 inline constexpr std::uint32_t kInquiryLength = 100;
 inline constexpr std::uint32_t kRawTocLength = 804;
+inline constexpr std::uint32_t kCdTextLength = cdtext::kMaxAnswerSize;  // 36,868
 
 using Cdb6 = std::array<std::uint8_t, 6>;
 using Cdb10 = std::array<std::uint8_t, 10>;
@@ -16,6 +20,7 @@ using Cdb12 = std::array<std::uint8_t, 12>;
 
 Cdb6 inquiry_cdb();
 Cdb10 read_toc_cdb();
+Cdb10 read_cd_text_cdb();
 // Bits 23 to 0 of the start frame in bytes 3 to 5, the low 8 bits of the count in byte 8.
 Cdb12 read_cd_cdb(std::uint32_t start_frame, std::uint32_t frame_count);
 

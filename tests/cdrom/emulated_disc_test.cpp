@@ -9,6 +9,8 @@
 #include <fstream>
 #include <variant>
 
+#include "cdrom/scsi_commands.h"
+#include "tests/cdrom/cd_text_answers.h"
 #include "tests/cdrom/disc_files.h"
 #include "tests/platform/temp_folder.h"
 
@@ -92,6 +94,57 @@ TEST_F(EmulatedDiscTest, InquiryNamesAnEmulatedCdrom) {
   EXPECT_EQ(data[0], 5);
   EXPECT_EQ(std::string(data.begin() + 8, data.begin() + 16), EmulatedDisc::kVendor);
   EXPECT_EQ(data[60], 0);
+}
+
+// READ TOC format 5 into `allocation` bytes: the outcome, and the answer when there is one.
+ScsiOutcome read_cd_text(EmulatedDisc& disc, std::uint16_t allocation,
+                         std::vector<std::uint8_t>& answer) {
+  const std::array<std::uint8_t, 10> cdb = {0x43,
+                                            0,
+                                            0x05,
+                                            0,
+                                            0,
+                                            0,
+                                            0,
+                                            static_cast<std::uint8_t>(allocation >> 8),
+                                            static_cast<std::uint8_t>(allocation),
+                                            0};
+  std::vector<std::uint8_t> data(allocation, 0xEE);
+  ScsiTargetReply reply;
+  const ScsiOutcome outcome = disc.execute(cdb, DataDirection::In, data, 5, reply);
+  if (outcome == ScsiOutcome::Failed) {
+    EXPECT_EQ(scsi::sense_key_of({reply.sense.data(), reply.sense_length}),
+              scsi::sense_key::kIllegalRequest);
+  }
+  answer = data;
+  return outcome;
+}
+
+TEST_F(EmulatedDiscTest, CdTextIsTheSheetsTitlesAndPerformers) {
+  testing::write_disc(temp_.path(), "disc", {{"AUDIO", 2}, {"AUDIO", 3}});
+  std::ofstream(temp_.path() / "titled.cue") << "PERFORMER \"Band\"\nTITLE \"Album\"\n"
+                                             << "FILE \"disc.bin\" BINARY\n"
+                                             << "  TRACK 01 AUDIO\n    TITLE \"One\"\n"
+                                             << "    INDEX 01 00:00:00\n"
+                                             << "  TRACK 02 AUDIO\n    TITLE \"Two\"\n"
+                                             << "    INDEX 01 00:00:02\n";
+  auto loaded = EmulatedDisc::load(temp_.path() / "titled.cue");
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<EmulatedDisc>>(loaded));
+  EmulatedDisc& disc = *std::get<std::unique_ptr<EmulatedDisc>>(loaded);
+  std::vector<std::uint8_t> answer;
+  const std::vector<std::uint8_t> expected = testing::answer_of_packs(testing::kTwoTrackPacks);
+  ASSERT_EQ(read_cd_text(disc, 0x9004, answer), ScsiOutcome::Done);
+  EXPECT_EQ(std::vector(answer.begin(), answer.begin() + expected.size()), expected);
+  // A short allocation gets the answer's first bytes, whose length still tells the whole.
+  ASSERT_EQ(read_cd_text(disc, 4, answer), ScsiOutcome::Done);
+  EXPECT_EQ(answer, std::vector(expected.begin(), expected.begin() + 4));
+}
+
+TEST_F(EmulatedDiscTest, ASheetWithoutTitlesHasNoCdText) {
+  auto disc = load({{"AUDIO", 2}});
+  ASSERT_TRUE(disc);
+  std::vector<std::uint8_t> answer;
+  EXPECT_EQ(read_cd_text(*disc, 0x9004, answer), ScsiOutcome::Failed);
 }
 
 // What the sheet names is judged by where it really lies: a link beside the sheet to a file

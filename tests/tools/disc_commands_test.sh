@@ -160,10 +160,16 @@ for t in 1 2 3; do
   [ $((0x${header:6:2} & 4)) -eq 4 ] || fail "track $t original bit: $header"
 done
 
-# A tagged rip: ID3v2.4 tags from the sheet's TITLE and PERFORMER lines as mutagen reads them,
-# and behind the tag the untagged rip's bytes; files named from the template, the playlist with
-# the titles and names relative to it.
-"$grelm" rip E tagged --tags --name '%n - %t' --playlist --bitrate 192 --mode stereo > /dev/null
+# tags FILE WANT: the ID3v2 text frames of FILE as mutagen reads them are WANT's lines.
+tags() {
+  mutagen-inspect "$1" > tags.txt
+  [ "$(grep -E '^T[A-Z0-9]{3}=' tags.txt)" = "$(printf "$2")" ] || fail "tags of $1: $(cat tags.txt)"
+}
+# A tagged rip: ID3v2.4 tags from the sheet's TITLE and PERFORMER lines, which the emulated drive
+# gives as its disc's CD-Text, as mutagen reads them, and behind the tag the untagged rip's bytes;
+# files named from the template, the playlist with the titles and names relative to it.
+"$grelm" rip E tagged --tags --name '%n - %t' --playlist --bitrate 192 --mode stereo > tagged.out
+grep -qx "Titles from the disc's CD-Text" tagged.out || fail "titles of the tagged rip: $(cat tagged.out)"
 names=("01 - Sine_ 440 Hz_.mp3" "02 - Sweep.mp3" "03 - Track 3.mp3")
 titles=("Sine: 440 Hz?" "Sweep" "")
 artists=("The Testers" "Guest" "The Testers")
@@ -171,9 +177,7 @@ for t in 1 2 3; do
   file="tagged/${names[t - 1]}"
   [ -f "$file" ] || fail "tagged rip: no $file in $(ls tagged)"
   [ "$(od -An -tx1 -N5 "$file" | tr -d ' \n')" = 4944330400 ] || fail "$file has no ID3v2.4 tag"
-  mutagen-inspect "$file" > tags.txt
-  want="TALB=Test Tones\n${titles[t - 1]:+TIT2=${titles[t - 1]}\n}TPE1=${artists[t - 1]}\nTRCK=$t/3"
-  [ "$(grep -E '^T[A-Z0-9]{3}=' tags.txt)" = "$(printf "$want")" ] || fail "tags of $file: $(cat tags.txt)"
+  tags "$file" "TALB=Test Tones\n${titles[t - 1]:+TIT2=${titles[t - 1]}\n}TPE1=${artists[t - 1]}\nTRCK=$t/3"
   python3 - "$file" "mp3/$t.mp3" <<'PY' || fail "the frames of $file are not the untagged rip's"
 import sys
 tagged, plain = (open(p, "rb").read() for p in sys.argv[1:])
@@ -184,6 +188,29 @@ done
 grep -qx "#EXTINF:2,Guest - Sweep" tagged/Winamp.m3u || fail "tagged playlist: $(cat tagged/Winamp.m3u)"
 grep -qx "02 - Sweep.mp3" tagged/Winamp.m3u || fail "tagged playlist path: $(cat tagged/Winamp.m3u)"
 grep -qx "#EXTINF:1,The Testers - Track 3" tagged/Winamp.m3u || fail "untitled track in the playlist"
+
+# A title that CD-Text cannot carry (it is not ISO 8859-1) comes from the sheet, the others from
+# the CD-Text; a sheet without titles gives tracks tagged by number only, as a disc without
+# CD-Text does, and a playlist of numbered tracks.
+sed 's/^TITLE .*/TITLE "Тестовые тоны"/' audio.cue > mixed.cue
+grep -v 'TITLE\|PERFORMER' audio.cue > untitled.cue
+"$grelm" attach I mixed.cue > /dev/null
+"$grelm" attach J untitled.cue > /dev/null
+for _ in $(seq 50); do
+  "$grelm" toc I > /dev/null 2>&1 && "$grelm" toc J > /dev/null 2>&1 && break
+  sleep 0.1
+done
+"$grelm" rip I mixed --tags --tracks 2 > mixed.out
+grep -qx "Titles from the disc's CD-Text and the CUE sheet" mixed.out ||
+  fail "titles of the mixed rip: $(cat mixed.out)"
+tags mixed/2.mp3 "TALB=Тестовые тоны\nTIT2=Sweep\nTPE1=Guest\nTRCK=2/3"
+"$grelm" rip J untitled --tags --tracks 1 --playlist > untitled.out
+grep -qx "The disc gives no titles" untitled.out || fail "titles of the untitled rip: $(cat untitled.out)"
+tags untitled/1.mp3 "TRCK=1/3"
+grep -qx "#EXTINF:3,Unknown - Track 1" untitled/Winamp.m3u || fail "untitled playlist: $(cat untitled/Winamp.m3u)"
+grep -qx "1.mp3" untitled/Winamp.m3u || fail "untitled playlist path: $(cat untitled/Winamp.m3u)"
+"$grelm" detach I > /dev/null
+"$grelm" detach J > /dev/null
 
 # Mono at 64 kbit/s, track 3 only: one file, joint of both channels; the output folder and its
 # parent are created, and a file in the folder's place is refused.

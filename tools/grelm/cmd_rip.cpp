@@ -1,7 +1,8 @@
 // grelm rip LETTER OUTDIR: encodes the tracks of the audio disc in a CD-ROM drive to MP3 files
 // named by track number ("1.mp3", "2.mp3", ...) and, with --playlist, lists them in
-// "Winamp.m3u". --tags writes ID3v2.4 tags from the disc's titles and --name names the files from
-// a template; with either the playlist gives the titles and names the files relative to it. The
+// "Winamp.m3u". --tags writes ID3v2.4 tags from the disc's titles (its CD-Text, else its CUE sheet)
+// and --name names the files from a template; with either the playlist gives the titles and names
+// the files relative to it. The
 // disc is read once, in order, and the tracks are encoded on several cores. Ripping stops at the
 // first track that fails, names the cause and removes that track's file; the playlist keeps the
 // tracks done before it (a playlist that cannot be written whole is removed).
@@ -14,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "grelmcore/cdaccess/disc_titles.h"
 #include "grelmcore/cdaccess/letter_address.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/ripper/disc_ripper.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
-#include "tools/grelm/disc_titles.h"
 #include "tools/grelm/disc_toc.h"
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/files.h"
@@ -31,6 +32,8 @@
 
 namespace grelm::cli {
 namespace {
+
+using cdtext::DiscTitles;
 
 constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", true},
                                {"version", true}, {"playlist", false}, {"tags", false},
@@ -125,6 +128,29 @@ TrackTags tags_of(const DiscTitles& titles, int number, int count) {
   return tags;
 }
 
+// The titles to rip with, and with `tags` where they come from.
+DiscTitles rip_titles(platform::DriveLetter letter, bool tags) {
+  namespace source = cd::title_source;
+  const cd::LetterTitles found =
+      cd::disc_titles(letter, tags ? source::kCdText | source::kCueSheet : source::kCueSheet);
+  if (tags) {
+    switch (found.sources) {
+      case source::kCdText:
+        std::printf("Titles from the disc's CD-Text\n");
+        break;
+      case source::kCueSheet:
+        std::printf("Titles from the CUE sheet\n");
+        break;
+      case source::kCdText | source::kCueSheet:
+        std::printf("Titles from the disc's CD-Text and the CUE sheet\n");
+        break;
+      default:
+        std::printf("The disc gives no titles\n");
+    }
+  }
+  return found.titles;
+}
+
 }  // namespace
 
 int run_rip(std::span<char* const> words) {
@@ -162,17 +188,18 @@ int run_rip(std::span<char* const> words) {
       std::fprintf(playlist, "#EXTM3U\n");
     }
   }
-  // With --tags or --name the files carry the disc's titles and the playlist says them.
-  const bool titled = args.has("tags") || args.value("name") != nullptr;
-  const DiscTitles titles = titled ? disc_titles(letter) : DiscTitles{};
-  const std::vector<std::string> names =
-      track_names(positions, args.value("name"), titles, toc->last);
   DriveDescriptor drive{};
   const auto drive_letter = platform::DriveLetter::from_code(letter);
   if (!drive_letter || !cd::address_of_letter(*drive_letter, drive)) {
     print_error("%c: is no CD-ROM drive that SCSI commands reach", letter);
     return kExitFailure;
   }
+  // With --tags or --name the files carry the disc's titles and the playlist says them; --tags
+  // takes them from the disc's CD-Text too.
+  const bool titled = args.has("tags") || args.value("name") != nullptr;
+  const DiscTitles titles = titled ? rip_titles(*drive_letter, args.has("tags")) : DiscTitles{};
+  const std::vector<std::string> names =
+      track_names(positions, args.value("name"), titles, toc->last);
   std::vector<ripper::TrackToRip> tracks;
   for (std::size_t p = 0; p < positions.size(); ++p) {
     const std::uint8_t k = positions[p];

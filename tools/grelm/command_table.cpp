@@ -100,7 +100,7 @@ constexpr Command kCommands[] = {
      "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
      "      --threads N         encode up to N tracks at once (default as for pack)\n"
      "      --tags              write ID3v2.4 tags: track number and count, and the title,\n"
-     "                          artist and album the disc's CUE sheet gives\n"
+     "                          artist and album the disc's CD-Text gives, else its CUE sheet\n"
      "      --name TEMPLATE     name the files from TEMPLATE: %n the track number (01, 02, ...),\n"
      "                          %t its title; with --tags or --name the playlist lists titles\n"
      "                          and names the files relative to FOLDER\n",

@@ -16,6 +16,9 @@ TEST(CommandBlocks, ReadCdPutsStartAndCountWhereTheDriveLooks) {
 TEST(CommandBlocks, ReadTocAndInquiry) {
   const Cdb10 toc = {0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x24, 0x00};
   EXPECT_EQ(read_toc_cdb(), toc);
+  // Format 5, CD-Text, into 36,868 bytes: room for eight blocks of 256 packs.
+  const Cdb10 cd_text = {0x43, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x90, 0x04, 0x00};
+  EXPECT_EQ(read_cd_text_cdb(), cd_text);
   const Cdb6 inquiry = {0x12, 0x00, 0x00, 0x00, 0x64, 0x00};
   EXPECT_EQ(inquiry_cdb(), inquiry);
 }
