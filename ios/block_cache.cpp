@@ -125,7 +125,8 @@ BlockCache::Slot* BlockCache::slot_to_fill() {
 }
 
 void BlockCache::read_ahead_of(std::uint32_t block) {
-  if (block == 0 || find(block - 1) == nullptr) return;
+  // Three blocks in a row make a reader in order; a mount's few reads of its records do not.
+  if (block < 2 || find(block - 1) == nullptr || find(block - 2) == nullptr) return;
   bool wanted = false;
   for (std::uint32_t next = block + 1; next <= block + kAheadBlocks && next > block; ++next) {
     if (find(next) != nullptr || short_block_ == next ||

@@ -66,7 +66,8 @@ class BlockCache : public cdfs::SectorSource {
   // Reads `block` into `slot` from the drive, with `lock` (on mutex_) let go meanwhile; the
   // slot then has one user, its loader, or is free again when the read failed.
   bool load(Slot& slot, std::uint32_t block, std::unique_lock<std::mutex>& lock);
-  // Asks for the blocks after `block` when the one before it was read too. Call with mutex_ held.
+  // Asks for the blocks after `block` when the two before it were read too. Call with mutex_
+  // held.
   void read_ahead_of(std::uint32_t block);
   void read_ahead();
   // A slot to load into, the one left unused longest when all are taken; null when every slot is

@@ -13,8 +13,6 @@
 namespace grelm::cdfs {
 namespace {
 
-// A directory record with a one-byte identifier.
-constexpr std::uint64_t kSmallestRecord = kRecordHeaderSize + 1;
 // Freed cache space worth giving back to the system at once.
 constexpr std::size_t kTrimAfterBytes = std::size_t{4} << 20;
 
