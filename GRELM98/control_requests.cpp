@@ -22,7 +22,7 @@ using namespace grelm::drives;
 constexpr std::uint32_t kInternalReadIorFlags = 0x509;
 static_assert((kInternalReadIorFlags & (IORF_SCATTER_GATHER | IORF_REFUSED_READ)) == 0);
 constexpr std::uint32_t kMaxPath = 1024;
-constexpr std::uint32_t kDataSectorBytes = image::kDataSectorSize;
+constexpr std::uint32_t kVersionBufferSize = 2;
 
 const std::uint8_t* input_of(const DiocParams& p) {
   return static_cast<const std::uint8_t*>(p.in_buffer);
@@ -36,6 +36,12 @@ bool has_output(const DiocParams& p, std::uint32_t size) {
   return p.out_buffer != nullptr && p.out_size >= size;
 }
 
+// The input of a sector read, whose size the caller has checked.
+SectorRequest sector_request_of(const DiocParams& p) {
+  return decode_sector_request(
+      std::span<const std::uint8_t, kSectorRequestSize>(input_of(p), kSectorRequestSize));
+}
+
 void complete_nothing(Iop*) {}
 
 }  // namespace
@@ -47,7 +53,9 @@ std::uint32_t Driver::control_request(const DiocParams& params) {
     case kRequestOpenCheck:
       break;
     case kRequestVersion:
-      if (has_output(params, 2)) grelm::store_le16(output_of(params), image::kVersion);
+      if (has_output(params, kVersionBufferSize)) {
+        grelm::store_le16(output_of(params), image::kVersion);
+      }
       break;
     case kRequestInsert:
       if (insert_image(params) == 0) answer = kAnswerImageRefused;
@@ -62,7 +70,7 @@ std::uint32_t Driver::control_request(const DiocParams& params) {
       identify_drive(params);
       break;
     case kRequestReadSector:
-      delivered = read_any_sector(params) != 0 ? kDataSectorBytes : 0;
+      delivered = read_any_sector(params) != 0 ? kReadSectorBytes : 0;
       break;
     case kRequestReadRaw:
       delivered = read_raw_sectors(params);
@@ -81,7 +89,7 @@ void Driver::report_media_change(DriveRecord& record) {
 }
 
 std::uint32_t Driver::insert_image(const DiocParams& params) {
-  if (!has_output(params, 4) || params.in_buffer == nullptr) return 0;
+  if (!has_output(params, kLetterBufferSize) || params.in_buffer == nullptr) return 0;
   const auto unit = unit_of_letter(grelm::load_le32(output_of(params)));
   if (!unit) return 0;
   DriveRecord& drive = record(*unit);
@@ -110,7 +118,7 @@ void Driver::eject_image_of(DriveRecord& drive) {
 }
 
 std::uint32_t Driver::eject_image(const DiocParams& params) {
-  if (!has_input(params, 4)) return 0;
+  if (!has_input(params, kLetterBufferSize)) return 0;
   const auto unit = unit_of_letter(grelm::load_le32(input_of(params)));
   if (!unit) return 0;
   eject_image_of(record(*unit));
@@ -118,43 +126,41 @@ std::uint32_t Driver::eject_image(const DiocParams& params) {
 }
 
 std::uint32_t Driver::query_image(const DiocParams& params) {
-  if (!has_input(params, 4) || !has_output(params, kQueryBufferSize)) return 0;
+  if (!has_input(params, kLetterBufferSize) || !has_output(params, kQueryBufferSize)) return 0;
   const auto unit = unit_of_letter(grelm::load_le32(input_of(params)));
   if (!unit) return 0;
   const DriveRecord& drive = record(*unit);
   std::uint8_t* out = output_of(params);
   if (drive.file_handle == 0) {
-    grelm::store_le16(out + 4, kEmptyDriveImageType);
+    grelm::store_le16(out + kQueryImageTypeOffset, kEmptyDriveImageType);
     return 1;
   }
-  grelm::store_le16(out + 4, image_type_of(drive));
-  std::memcpy(out + 6, toc_of(drive), image::kTocSize);
+  grelm::store_le16(out + kQueryImageTypeOffset, image_type_of(drive));
+  std::memcpy(out + kQueryTocOffset, toc_of(drive), image::kTocSize);
   return 1;
 }
 
 std::uint32_t Driver::identify_drive(const DiocParams& params) {
-  if (!has_input(params, 4) || !has_output(params, kIdentifyBufferSize)) return 0;
+  if (!has_input(params, kLetterBufferSize) || !has_output(params, kIdentifyBufferSize)) return 0;
   const std::uint32_t letter = grelm::load_le32(input_of(params)) & 0xFF;
   if (letter < 'A' || letter > 'Z') return 0;
   const Dcb* dcb = dcb_of_drive_index(letter - 'A');
   if (dcb == nullptr) return 0;
   std::uint8_t* out = output_of(params);
-  std::memcpy(out + 4, dcb->vendor_id, sizeof(dcb->vendor_id));
-  std::memcpy(out + 12, dcb->product_id, sizeof(dcb->product_id));
-  std::memcpy(out + 28, dcb->rev_level, sizeof(dcb->rev_level));
-  out[32] = dcb->scsi_host_adapter;
-  out[33] = dcb->scsi_lun;
-  out[34] = dcb->scsi_target;
+  std::memcpy(out + kIdentifyVendorOffset, dcb->vendor_id, sizeof(dcb->vendor_id));
+  std::memcpy(out + kIdentifyProductOffset, dcb->product_id, sizeof(dcb->product_id));
+  std::memcpy(out + kIdentifyRevisionOffset, dcb->rev_level, sizeof(dcb->rev_level));
+  out[kIdentifyAdapterOffset] = dcb->scsi_host_adapter;
+  out[kIdentifyLunOffset] = dcb->scsi_lun;
+  out[kIdentifyTargetOffset] = dcb->scsi_target;
   return kIdentifyBufferSize;
 }
 
 std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   if (!has_input(params, kSectorRequestSize)) return 0;
-  const std::uint8_t* in = input_of(params);
-  const std::uint32_t letter = grelm::load_le32(in) & 0xFF;
-  const std::uint32_t sector = grelm::load_le32(in + 4);
-  const std::uint32_t count = grelm::load_le32(in + 8);
-  if (letter < 'A' || letter > 'Z' || !has_output(params, kDataSectorBytes)) return 0;
+  const SectorRequest wanted = sector_request_of(params);
+  const std::uint32_t letter = wanted.letter & 0xFF;
+  if (letter < 'A' || letter > 'Z' || !has_output(params, kReadSectorBytes)) return 0;
   Dcb* dcb = dcb_of_drive_index(letter - 'A');
   if (dcb == nullptr) return 0;
 
@@ -174,7 +180,7 @@ std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   Ior& ior = iop->ior;
   ior.func = IOR_READ;
   ior.flags = kInternalReadIorFlags;
-  ior.start_addr[0] = sector;
+  ior.start_addr[0] = wanted.first;
   ior.start_addr[1] = 0;
   ior.xfer_count = 1;
   // Straight into the caller's output: reads of different drives run at the same time.
@@ -190,30 +196,28 @@ std::uint32_t Driver::read_any_sector(const DiocParams& params) {
   release.header.func = ISP_DEALLOC_MEM;
   release.memory = iop;
   ilb_.service_rtn(&release.header);
-  return read ? dcb->block_size * count : 0;
+  return read ? dcb->block_size * wanted.count : 0;
 }
 
 std::uint32_t Driver::read_raw_sectors(const DiocParams& params) {
   if (!has_input(params, kSectorRequestSize)) return 0;
-  const std::uint8_t* in = input_of(params);
-  const auto unit = unit_of_letter(grelm::load_le32(in));
+  const SectorRequest wanted = sector_request_of(params);
+  const auto unit = unit_of_letter(wanted.letter);
   if (!unit) return 0;
   DriveRecord& drive = record(*unit);
   if (drive.file_handle == 0 ||
       image_type_of(drive) != static_cast<std::uint16_t>(image::ImageType::Audio)) {
     return 0;
   }
-  const std::uint32_t first = grelm::load_le32(in + 4);
-  const std::uint32_t count = grelm::load_le32(in + 8);
   // Never more sectors than the output buffer holds; the first that cannot be read ends the
   // read, and the bytes delivered before it are the answer.
   const std::uint32_t room =
-      params.out_buffer != nullptr ? params.out_size / image::kAudioSectorSize : 0;
+      params.out_buffer != nullptr ? params.out_size / kReadRawSectorBytes : 0;
   std::uint8_t* out = output_of(params);
   std::uint32_t delivered = 0;
-  for (std::uint32_t i = 0; i < count && i < room; ++i) {
-    if (images().read_raw_sector(drive, first + i, out + delivered) == 0) break;
-    delivered += image::kAudioSectorSize;
+  for (std::uint32_t i = 0; i < wanted.count && i < room; ++i) {
+    if (images().read_raw_sector(drive, wanted.first + i, out + delivered) == 0) break;
+    delivered += kReadRawSectorBytes;
   }
   return delivered;
 }

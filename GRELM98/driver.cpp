@@ -19,7 +19,6 @@ static_assert(kConfigFlags == 0x00014004);
 constexpr std::uint32_t kRequestRoutineDemands = 0x005F0904;
 constexpr std::uint32_t kMaxTransfer = 32768;
 constexpr std::uint16_t kMaxSgElements = 16;
-constexpr std::uint32_t kBlockSize = 2048;
 constexpr std::uint32_t kAepSlots = 30;
 
 void copy_text(char* field, const char* text, std::size_t size) { std::memcpy(field, text, size); }
@@ -181,13 +180,13 @@ std::uint16_t Driver::on_config_dcb(AepHeader* aep) {
   dcb->max_xfer_len = kMaxTransfer;
   dcb->sector_count_lo = 0;
   dcb->sector_count_hi = 0;
-  dcb->block_size = kBlockSize;
+  dcb->block_size = grelm::image::kDataSectorSize;
   dcb->heads = 1;
   dcb->cylinders = 1;
   dcb->sectors_per_track = 1;
   dcb->bus_type = 0;
   dcb->max_sg_elements = kMaxSgElements;
-  dcb->apparent_blk_size = kBlockSize;
+  dcb->apparent_blk_size = grelm::image::kDataSectorSize;
   dcb->reports_media_change = 1;
   dcb->port_specific = drives_configured_;
   records_[drives_configured_].dcb = dcb;

@@ -203,7 +203,8 @@ void Driver::ioctl(Iop* iop, DriveRecord& drive) {
       ok = true;
       break;
     case kIoctlSectorSize:
-      grelm::store_le32(buffer + 8, grelm::load_le32(buffer + 4) == 0 ? 2048 : 2352);
+      grelm::store_le32(buffer + 8, grelm::load_le32(buffer + 4) == 0 ? image::kDataSectorSize
+                                                                      : image::kAudioSectorSize);
       ok = true;
       break;
     case kIoctlDiscInfo:

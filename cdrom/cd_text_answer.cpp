@@ -75,7 +75,16 @@ void cut_into_packs(std::uint8_t type, const TextRun& run, std::vector<Draft>& d
   }
 }
 
-std::string latin1_or_empty(const std::string& utf8) { return latin1_of_utf8(utf8).value_or(""); }
+// The text as the packs hold it, or empty when they cannot: beyond ISO 8859-1, or holding a
+// zero byte (which would end it early and give the rest to the next track) or being a lone tab
+// (which would read as the text before it).
+std::string latin1_or_empty(const std::string& utf8) {
+  std::string text = latin1_of_utf8(utf8).value_or("");
+  if (text.find('\0') != std::string::npos || text == std::string(1, cdtext::kSameAsPrevious)) {
+    return "";
+  }
+  return text;
+}
 
 }  // namespace
 

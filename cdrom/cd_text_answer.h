@@ -1,7 +1,7 @@
 // The CD-Text an emulated disc answers READ TOC format 5 with: block 0 in ISO 8859-1, its title
 // and performer packs, then the three size packs. Every track that has no performer of its own
-// has the disc's, as mastered discs give each track one; a text that ISO 8859-1 cannot write is
-// left empty, since a disc could not carry it either.
+// has the disc's, as mastered discs give each track one; a text that ISO 8859-1 cannot write, or
+// that holds a zero byte or is a lone tab, is left empty, since a disc could not carry it either.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@ namespace {
 using namespace grelm::drives;
 
 std::optional<char> letter_at(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 4) return std::nullopt;
+  if (bytes.size() < kLetterBufferSize) return std::nullopt;
   const std::uint32_t code = load_le32(bytes.data());
   if (code < 'A' || code > 'Z') return std::nullopt;
   return static_cast<char>(code);
@@ -107,7 +107,7 @@ platform::DeviceAnswer ControlDevices::send(std::uint32_t code, std::span<const 
     // Opening it would need a drive's own file system while the drive is held for the insert.
     host_log(std::string("refused to insert ") + path_of(input) + " into " + *letter +
              ": the image lies on a drive of this host; copy it to a disk first");
-    std::uint8_t eject[4];
+    std::uint8_t eject[kLetterBufferSize];
     store_le32(eject, static_cast<std::uint8_t>(*letter));
     send(kRequestEject, eject, {});
     return {kAnswerImageRefused, 0};
@@ -136,7 +136,7 @@ void ControlDevices::note_image(char letter, std::uint32_t code,
   params.out_buffer = answer;
   params.out_size = sizeof(answer);
   supervisor_.device_io_control(driver_, params, letter);
-  const bool filled = load_le16(&answer[4]) != kEmptyDriveImageType;
+  const bool filled = load_le16(&answer[kQueryImageTypeOffset]) != kEmptyDriveImageType;
   const std::string image =
       code == kRequestInsert && filled ? std::string(path.begin(), path.end()) : std::string();
   platform::note_inserted_image(*drive, image);
@@ -157,7 +157,7 @@ platform::DeviceAnswer ControlDevices::grelmcd_request(std::uint32_t code,
     case kNtRequestInsert: {
       if (buffer.size() < kNtInsertBufferSize || !letter) return {kAnswerImageRefused, 0};
       const std::string path = nt_path(buffer);
-      std::uint8_t letter_out[4];
+      std::uint8_t letter_out[kLetterBufferSize];
       store_le32(letter_out, static_cast<std::uint8_t>(*letter));
       // The answer says whether the drive took the image; the buffer is not written.
       const platform::DeviceAnswer answer =
@@ -166,15 +166,17 @@ platform::DeviceAnswer ControlDevices::grelmcd_request(std::uint32_t code,
       return {answer.result, 0};
     }
     case kNtRequestEject:
-      return letter ? send(kRequestEject, buffer.first(4), {}) : platform::DeviceAnswer{};
+      return letter ? send(kRequestEject, buffer.first(kLetterBufferSize), {})
+                    : platform::DeviceAnswer{};
     case kNtRequestIsVirtual: {
-      if (buffer.size() < 12) return {};
+      if (buffer.size() < kNtIsVirtualBufferSize) return {};
       std::uint8_t identify[kIdentifyBufferSize] = {};
-      std::memcpy(identify, buffer.data(), 4);
+      std::memcpy(identify, buffer.data(), kLetterBufferSize);
       send(kRequestIdentify, identify, identify);
-      const bool is_virtual = letter && std::memcmp(&identify[4], kVirtualDriveVendor.data(),
-                                                    kVirtualDriveVendor.size()) == 0;
-      store_le32(&buffer[4], is_virtual ? 1 : 0);
+      const bool is_virtual =
+          letter && std::memcmp(&identify[kIdentifyVendorOffset], kVirtualDriveVendor.data(),
+                                kVirtualDriveVendor.size()) == 0;
+      store_le32(&buffer[kNtIsVirtualOffset], is_virtual ? 1 : 0);
       return {};
     }
     case kNtRequestQuery: {

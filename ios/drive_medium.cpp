@@ -90,7 +90,7 @@ void DriveMedium::mount(Mounted& view) {
     std::memcpy(out, query, sizeof(out));
     control_->grelm98_request(kRequestQuery, query, out);
     std::memcpy(query, out, sizeof(out));
-    type = load_le16(&query[4]);
+    type = load_le16(&query[kQueryImageTypeOffset]);
     if (type == kEmptyDriveImageType) return;
   }
 
@@ -124,11 +124,8 @@ void DriveMedium::mount(Mounted& view) {
 bool DriveMedium::read_frames(const Mounted& view, std::uint32_t first, std::uint32_t count,
                               std::uint8_t* out) {
   if (control_ == nullptr) return false;
-  std::uint8_t request[12];
-  store_le32(request, static_cast<std::uint8_t>(letter()));
-  store_le32(request + 4, first);
-  store_le32(request + 8, count);
-  const std::size_t wanted = std::size_t{count} * cdfs::kFrameSize;
+  const auto request = encode_sector_request({static_cast<std::uint8_t>(letter()), first, count});
+  const std::size_t wanted = std::size_t{count} * kReadRawSectorBytes;
   const std::lock_guard drive(lock());
   if (!still_current(view.generation, IORS_SUCCESS)) return false;
   // The driver stops at the first frame it cannot read: anything short is a failed read.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "facts/byte_order.h"
+#include "facts/control_codes.h"
 #include "facts/registry_names.h"
 #include "ios/emulated_drives.h"
 #include "ios/host_log.h"
@@ -186,8 +187,9 @@ void Host::load_port_drivers() {
   if (platform_ == platform::PlatformId::WindowsNt) {
     looked_in = nt_driver_file();
     std::string failure;
-    if (!platform::service_exists("GRELMNT")) {
-      failures.push_back("the service GRELMNT is not installed");
+    if (!platform::service_exists(platform::kNtServiceName)) {
+      failures.push_back(std::string("the service ") + platform::kNtServiceName +
+                         " is not installed");
     } else if (!supervisor_->load_driver(nt_driver_file(), failure)) {
       failures.push_back(failure);
     }
@@ -265,7 +267,7 @@ bool Host::start(std::string& error) {
     // Before any client is served, so that the drives hold their discs when the first one asks.
     reinsert_remembered_images(*control, given_letters_);
     if (!serve(
-            "\\\\.\\GRELM98",
+            drives::kWin9xDeviceName,
             [control](std::uint32_t code, std::span<const std::uint8_t> input,
                       std::span<std::uint8_t> output) {
               return control->grelm98_request(code, input, output);
@@ -275,7 +277,7 @@ bool Host::start(std::string& error) {
     }
     if (platform_ == platform::PlatformId::WindowsNt &&
         !serve(
-            "\\\\.\\GRELMCD",
+            drives::kNtDeviceName,
             [control](std::uint32_t code, std::span<const std::uint8_t>,
                       std::span<std::uint8_t> output) {
               return control->grelmcd_request(code, output);

@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "facts/registry_names.h"
 #include "platform/cdrom_devices.h"
 #include "platform/drive_mounts.h"
 #include "platform/hive_location.h"
 #include "platform/registry.h"
-#include "platform/settings_key.h"
 
 namespace grelm::platform {
 namespace {
 
-constexpr std::string_view kDriveLettersKey = "System\\GrelmCD\\DriveLetters";
 constexpr std::string_view kDetectCdromsValue = "DetectCdromDrives";
 constexpr char kSystemDriveLetter = 'C';
 constexpr char kFirstCdromLetter = 'D';

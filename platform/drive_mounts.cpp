@@ -3,12 +3,11 @@
 
 #include <string>
 
+#include "facts/registry_names.h"
 #include "platform/registry.h"
 
 namespace grelm::platform {
 namespace {
-
-constexpr std::string_view kDriveMountsKey = "System\\GrelmCD\\DriveMounts";
 
 std::string value_name(DriveLetter letter) { return std::string(1, letter.upper()); }
 

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "facts/control_codes.h"
 #include "platform/device_folder.h"
 #include "platform/platform_identity.h"
 #include "platform/process_launch.h"
@@ -21,7 +22,6 @@
 namespace grelm::platform {
 namespace {
 
-constexpr char kHostDevice[] = "\\\\.\\GRELM98";
 constexpr char kHostProgram[] = "grelm-ios";
 constexpr char kHostUnit[] = "grelm-ios.service";
 constexpr char kHostLog[] = "grelm-ios.log";
@@ -90,7 +90,7 @@ HostStartResult start_directly(const std::filesystem::path& root) {
 }  // namespace
 
 std::optional<pid_t> running_io_supervisor() {
-  const std::optional<std::string> socket_name = device_socket_name(kHostDevice);
+  const std::optional<std::string> socket_name = device_socket_name(drives::kWin9xDeviceName);
   std::error_code error;
   const UniqueFd folder = open_device_folder(FolderUse::Existing, error);
   if (!socket_name || !folder.valid()) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "facts/registry_names.h"
 #include "platform/registry.h"
-#include "platform/settings_key.h"
 
 namespace grelm::platform {
 namespace {

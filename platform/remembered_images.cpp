@@ -3,13 +3,11 @@
 
 #include <string_view>
 
+#include "facts/registry_names.h"
 #include "platform/registry.h"
 
 namespace grelm::platform {
 namespace {
-
-constexpr std::string_view kRememberedKey = "System\\GrelmCD\\RememberedImages";
-constexpr std::string_view kRefusalsKey = "System\\GrelmCD\\ReinsertRefusals";
 
 std::string value_name(DriveLetter letter) { return std::string(1, letter.upper()); }
 
@@ -35,23 +33,23 @@ std::optional<std::string> load(std::string_view key_path, DriveLetter letter) {
 }  // namespace
 
 bool remember_image(DriveLetter letter, const std::filesystem::path& image) {
-  const bool refusal_gone = forget(kRefusalsKey, letter);
-  if (image.empty()) return forget(kRememberedKey, letter) && refusal_gone;
-  return store(kRememberedKey, letter, image.string()) && refusal_gone;
+  const bool refusal_gone = forget(kReinsertRefusalsKey, letter);
+  if (image.empty()) return forget(kRememberedImagesKey, letter) && refusal_gone;
+  return store(kRememberedImagesKey, letter, image.string()) && refusal_gone;
 }
 
 std::optional<std::filesystem::path> remembered_image(DriveLetter letter) {
-  const auto text = load(kRememberedKey, letter);
+  const auto text = load(kRememberedImagesKey, letter);
   if (!text) return std::nullopt;
   return std::filesystem::path(*text);
 }
 
 bool note_reinsert_refusal(DriveLetter letter, const std::string& reason) {
-  return store(kRefusalsKey, letter, reason);
+  return store(kReinsertRefusalsKey, letter, reason);
 }
 
 std::optional<std::string> reinsert_refusal(DriveLetter letter) {
-  return load(kRefusalsKey, letter);
+  return load(kReinsertRefusalsKey, letter);
 }
 
 }  // namespace grelm::platform

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "facts/registry_names.h"
 #include "platform/drive_letters.h"
 #include "platform/process_launch.h"
-#include "platform/system_files.h"
 #include "platform/registry.h"
-#include "platform/settings_key.h"
+#include "platform/system_files.h"
 #include "platform/unique_fd.h"
 
 namespace grelm::platform {

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "facts/registry_names.h"
 #include "platform/drive_letters.h"
 #include "platform/registry.h"
 
 namespace grelm::platform {
 namespace {
 
-constexpr std::string_view kInsertedImagesKey = "System\\GrelmCD\\InsertedImages";
 constexpr std::size_t kFirstAssignedIndex = 2;  // C: A and B are the floppy drives' letters
 
 std::string value_name(DriveLetter letter) { return std::string(1, letter.upper()); }

@@ -10,9 +10,6 @@ namespace grelm::cd {
 namespace {
 
 // Bytes of the identify answer.
-constexpr std::size_t kIdentifyAdapter = 32;
-constexpr std::size_t kIdentifyLun = 33;
-constexpr std::size_t kIdentifyTarget = 34;
 
 bool nt_address(platform::DriveLetter letter, DriveDescriptor& drive) {
   PassThrough* table = CdLayer::instance().pass_through();
@@ -36,9 +33,9 @@ bool win9x_address(platform::DriveLetter letter, DriveDescriptor& drive) {
                                 buffer)) {
     return false;
   }
-  drive.adapter = buffer[kIdentifyAdapter];
-  drive.lun = buffer[kIdentifyLun];
-  drive.target = buffer[kIdentifyTarget];
+  drive.adapter = buffer[drives::kIdentifyAdapterOffset];
+  drive.lun = buffer[drives::kIdentifyLunOffset];
+  drive.target = buffer[drives::kIdentifyTargetOffset];
   return true;
 }
 

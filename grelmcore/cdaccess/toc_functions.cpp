@@ -16,8 +16,6 @@
 namespace grelm::cd {
 namespace {
 
-constexpr std::size_t kQueryImageType = 4;
-constexpr std::size_t kQueryToc = 6;
 constexpr std::uint16_t kAudioImage = 1;
 
 bool physical_toc(const DriveDescriptor& drive, TocRecord& toc) {
@@ -39,8 +37,8 @@ bool virtual_toc(platform::DriveLetter letter, TocRecord& toc) {
                                 buffer)) {
     return false;
   }
-  if (load_le16(buffer.data() + kQueryImageType) != kAudioImage) return false;
-  return toc_from_raw(std::span(buffer).subspan(kQueryToc, kRawTocLength), toc);
+  if (load_le16(buffer.data() + drives::kQueryImageTypeOffset) != kAudioImage) return false;
+  return toc_from_raw(std::span(buffer).subspan(drives::kQueryTocOffset, kRawTocLength), toc);
 }
 
 }  // namespace

@@ -10,10 +10,6 @@
 namespace grelm::drives {
 namespace {
 
-constexpr std::size_t kVendorOffset = 4;
-constexpr std::size_t kImageTypeOffset = 4;
-constexpr std::size_t kIsVirtualOffset = 4;
-
 template <std::size_t N>
 std::array<std::uint8_t, N> with_letter(platform::DriveLetter letter) {
   std::array<std::uint8_t, N> buffer{};
@@ -59,15 +55,15 @@ InsertAnswer insert_answer(const std::optional<platform::DeviceAnswer>& answer) 
 
 bool identifies_virtual_drive(const IdentifyBuffer& answer) {
   return std::equal(kVirtualDriveVendor.begin(), kVirtualDriveVendor.end(),
-                    answer.begin() + kVendorOffset);
+                    answer.begin() + kIdentifyVendorOffset);
 }
 
 bool nt_answers_virtual(const NtIsVirtualBuffer& answer) {
-  return load_le32(&answer[kIsVirtualOffset]) != 0;
+  return load_le32(&answer[kNtIsVirtualOffset]) != 0;
 }
 
 std::uint16_t queried_image_type(const QueryBuffer& answer) {
-  return load_le16(&answer[kImageTypeOffset]);
+  return load_le16(&answer[kQueryImageTypeOffset]);
 }
 
 }  // namespace grelm::drives

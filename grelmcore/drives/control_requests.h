@@ -1,7 +1,6 @@
-// The control requests of the two drivers and the layouts of their buffers: "\\.\GRELM98" of
-// Windows 9x (requests 101 to 104) and "\\.\GRELMCD" of Windows NT (0x22008 to 0x22014,
-// CTL_CODE of device type 2, METHOD_BUFFERED, FILE_ANY_ACCESS). Drive letters travel as 32-bit
-// values holding the letter's ASCII code; integers are little-endian.
+// The library's side of the two drivers' control requests (requests 101 to 104 of
+// "\\.\GRELM98" of Windows 9x, 0x22008 to 0x22014 of "\\.\GRELMCD" of Windows NT): their
+// buffers, made and read field by field with the layouts of facts/control_codes.h.
 #pragma once
 
 #include <array>
@@ -16,9 +15,6 @@
 #include "platform/drive_letter.h"
 
 namespace grelm::drives {
-
-inline constexpr std::string_view kWin9xDeviceName = "\\\\.\\GRELM98";
-inline constexpr std::string_view kNtDeviceName = "\\\\.\\GRELMCD";
 
 using LetterBuffer = std::array<std::uint8_t, kLetterBufferSize>;
 using IdentifyBuffer = std::array<std::uint8_t, kIdentifyBufferSize>;

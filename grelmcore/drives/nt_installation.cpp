@@ -1,4 +1,5 @@
 // The kernel driver's file and its service.
+#include "facts/registry_names.h"
 #include "grelmcore/drives/driver_files.h"
 #include "grelmcore/drives/installation.h"
 #include "platform/nt_services.h"
@@ -8,8 +9,8 @@ namespace {
 
 platform::ServiceConfig grelmnt_service() {
   platform::ServiceConfig config;
-  config.name = "GRELMNT";
-  config.display_name = "GRELMNT";
+  config.name = platform::kNtServiceName;
+  config.display_name = platform::kNtServiceName;
   config.type = platform::kServiceKernelDriver;
   config.start = platform::kServiceSystemStart;
   config.error_control = platform::kServiceErrorNormal;

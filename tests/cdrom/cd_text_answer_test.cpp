@@ -58,6 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              1,
              "/Band|Tokyo/"},
+        // A zero byte would give the rest of the text to the next track, a lone tab would read
+        // as the text before it.
+        Case{"TextsThePacksCannotHoldAreLeftOut",
+             {"Album", "", {{std::string("On\0e", 4), ""}, {"\t", ""}, {"Three", ""}}},
+             1,
+             3,
+             "Album/|/|/|Three/"},
         Case{"PerformersOnly", {"", "Band", {{"", "Solo"}}}, 1, 1, "/Band|/Solo"},
         Case{"DiscStartingAtTrackThree",
              {"Album", "", {{}, {}, {"Three", ""}}},

@@ -61,12 +61,10 @@ class DriverSectors : public SectorSource, BlockBuffer {
   std::size_t sector_size() const override { return image::kDataSectorSize; }
   const std::uint8_t* read(std::uint32_t first, std::uint32_t count) override {
     for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint8_t request[drives::kSectorRequestSize];
-      store_le32(request, static_cast<std::uint8_t>(letter_.upper()));
-      store_le32(request + 4, first + i);
-      store_le32(request + 8, 1);
-      const std::span<std::uint8_t> out(block_.data() + i * image::kDataSectorSize,
-                                        image::kDataSectorSize);
+      const auto request =
+          drives::encode_sector_request({static_cast<std::uint8_t>(letter_.upper()), first + i, 1});
+      const std::span<std::uint8_t> out(block_.data() + i * drives::kReadSectorBytes,
+                                        drives::kReadSectorBytes);
       const std::optional<platform::DeviceAnswer> answer = platform::device_request(
           drives::kWin9xDeviceName, drives::kRequestReadSector, request, out);
       // The sector is in the block only when the driver says it delivered all of it.
