@@ -20,7 +20,8 @@ constexpr std::uint32_t kSectorsPerRead = 16 * 32;
 DriveMedium::DriveMedium(IoSupervisor& supervisor, Dcb* dcb, ControlDevices* control)
     : supervisor_(supervisor), dcb_(dcb), control_(control) {}
 
-DriveMedium::~DriveMedium() = default;
+// The mount goes first: its read-ahead thread may still be asking the drive for a block.
+DriveMedium::~DriveMedium() { view_.reset(); }
 
 bool DriveMedium::still_current(std::uint64_t generation, std::uint32_t status) {
   Vrp& vrp = *dcb_->vrp;
