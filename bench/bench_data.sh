@@ -1,4 +1,10 @@
-# Sourced by the benchmarks: the inputs they share, made once in the benchmark folder and kept.
+# Sourced by the benchmarks: the setup and the inputs they share, made once in the benchmark
+# folder and kept. The sourcing script sets $top, the repository.
+#
+# bench_setup NAME RUNS TOOL...: $build, $work, $runs and $grelm from GRELM_BUILD_DIR,
+# GRELM_BENCH_DIR, GRELM_BENCH_RUNS (default RUNS) and GRELM_BIN; builds the project unless
+# GRELM_BIN names a grelm; fails, naming script NAME, when a TOOL is not installed; then enters
+# $work with the folder of make_tree in $tree.
 #
 # make_tree: $tree, a folder of about 1.5 GB: a 1 GiB file of 1 MiB pieces in a fixed cycle (two
 # of the files under /usr/share, one of /usr/lib, one random), and 20,000 files of 1 to 51,200
@@ -9,6 +15,23 @@
 # length of a sweep mixed with pink noise.
 
 mib=$((1024 * 1024))
+
+bench_setup() {
+  local name=$1 tool
+  runs="${GRELM_BENCH_RUNS:-$2}"
+  shift 2
+  build="${GRELM_BUILD_DIR:-$top/build}"
+  work="${GRELM_BENCH_DIR:-$build/bench}"
+  grelm="${GRELM_BIN:-$build/bin/grelm}"
+  [ -n "${GRELM_BIN:-}" ] || "$top/scripts/build.sh" >/dev/null
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name: $tool is not installed" >&2; exit 1; }
+  done
+  mkdir -p "$work"
+  cd "$work"
+  tree="$work/mkiso-tree"
+  [ -d "$tree" ] || make_tree
+}
 
 make_tree() {
   echo "Making the benchmark folder in $tree"

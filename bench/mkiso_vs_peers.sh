@@ -5,23 +5,9 @@
 # xorriso and the peak memory of each, from /usr/bin/time -v.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${GRELM_BUILD_DIR:-$top/build}"
-work="${GRELM_BENCH_DIR:-$build/bench}"
-runs="${GRELM_BENCH_RUNS:-3}"
-grelm="${GRELM_BIN:-$build/bin/grelm}"
-mib=$((1024 * 1024))
-
-[ -n "${GRELM_BIN:-}" ] || "$top/scripts/build.sh" >/dev/null
-for tool in xorriso genisoimage /usr/bin/time perl isoinfo; do
-  command -v "$tool" >/dev/null || { echo "mkiso_vs_peers.sh: $tool is not installed" >&2; exit 1; }
-done
-mkdir -p "$work"
-cd "$work"
-tree="$work/mkiso-tree"
-
 # shellcheck source=bench_data.sh
 . "$top/bench/bench_data.sh"
-[ -d "$tree" ] || make_tree
+bench_setup mkiso_vs_peers.sh 3 xorriso genisoimage /usr/bin/time perl isoinfo
 echo "Folder: $(du -sb "$tree" | cut -f1) bytes in $(find "$tree" -type f | wc -l) files"
 
 # Runs one command $runs times with the folder warm in the page cache; prints the best wall time

@@ -1,31 +1,19 @@
 #!/usr/bin/env bash
 # Every benchmark of grelm against its peer in one run, printed as one table of ratios: folder
-# images, packing and unpacking, ripping, inserting, cold reads of a compressed drive, and the
-# music player's CPU use. Each row is the median of $GRELM_BENCH_RUNS paired runs (default 5):
+# images (warm and cold), packing and unpacking, ripping, inserting, cold reads of a compressed
+# drive, and the music player's CPU use. Each row is the median of $GRELM_BENCH_RUNS paired runs (default 5):
 # grelm and its peer back to back, in alternating order, on the same input in the same cache
 # state. Runs on the cores this process may use (taskset -c 0,1 bench/run.sh gives 2);
 # GRELM_BENCH_BASELINE=/path/to/an/older/grelm adds that binary's times as a "before" column.
 # bench/README.md says what is compared with what.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${GRELM_BUILD_DIR:-$top/build}"
-work="${GRELM_BENCH_DIR:-$build/bench}"
-runs="${GRELM_BENCH_RUNS:-5}"
-grelm="${GRELM_BIN:-$build/bin/grelm}"
-host="$(dirname "$grelm")/grelm-ios"
-baseline="${GRELM_BENCH_BASELINE:-}"
-
-[ -n "${GRELM_BIN:-}" ] || "$top/scripts/build.sh" >/dev/null
-for tool in mksquashfs squashfuse zstd lzop lame sox xorriso genisoimage /usr/bin/time \
-  fusermount3 taskset perl bc; do
-  command -v "$tool" >/dev/null || { echo "run.sh: $tool is not installed" >&2; exit 1; }
-done
-mkdir -p "$work"
-cd "$work"
-tree="$work/mkiso-tree"
 # shellcheck source=bench_data.sh
 . "$top/bench/bench_data.sh"
-[ -d "$tree" ] || make_tree
+bench_setup run.sh 5 mksquashfs squashfuse zstd lzop lame sox xorriso genisoimage /usr/bin/time \
+  fusermount3 taskset perl bc
+host="$(dirname "$grelm")/grelm-ios"
+baseline="${GRELM_BENCH_BASELINE:-}"
 cores=$(nproc)
 first_cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 
@@ -96,16 +84,20 @@ pair() {
   echo "measured: $name" >&2
 }
 
-# --- Folder images: grelm mkiso against mksquashfs with the same LZO1X-1, all cores each.
-mkiso_z() { rm -f out.gmd; warm "$tree"; timed "$1" mkiso --compress "$tree" out.gmd; }
+# --- Folder images: grelm mkiso against mksquashfs with the same LZO1X-1, all cores each, the
+# folder warm in the page cache and then cold.
+folder_cache() { if [ "$cache" = warm ]; then warm "$tree"; else cold; fi; }
+mkiso_z() { rm -f out.gmd; folder_cache; timed "$1" mkiso --compress "$tree" out.gmd; }
 mkiso_z_ours() { mkiso_z "$grelm"; }
 mkiso_z_before() { mkiso_z "$baseline"; }
 mkiso_z_peer() {
   rm -f out.sqfs
-  warm "$tree"
+  folder_cache
   timed mksquashfs "$tree" out.sqfs -comp lzo -Xalgorithm lzo1x_1 -noappend -no-progress -quiet
 }
-pair "mkiso --compress / mksquashfs lzo1x_1" "0.80" mkiso_z_ours mkiso_z_peer mkiso_z_before
+for cache in warm cold; do
+  pair "mkiso --compress, $cache / mksquashfs" "0.80" mkiso_z_ours mkiso_z_peer mkiso_z_before
+done
 mv out.gmd tree.gmd
 mv out.sqfs tree.sqfs
 

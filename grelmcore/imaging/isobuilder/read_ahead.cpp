@@ -167,7 +167,8 @@ const FileDataReader::Chunk* FileDataReader::next() {
     slots_[released_ % slots_.size()]->filled = false;
     ++released_;
     holding_ = false;
-    slot_freed_.notify_all();
+    // Readers wake once half the ring is free and fill it in a row, not once a chunk.
+    if (claimed_ - released_ <= slots_.size() / 2) slot_freed_.notify_all();
   }
   if (ended_ || released_ == total_chunks_) return nullptr;
   if (readers_.empty()) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -62,9 +63,18 @@ TEST_F(MkisofsTest, OnlyExactlyVideoCdMakesAVideoImage) {
 }
 
 TEST_F(MkisofsTest, AnEmptyFolderIsOneRawBlockOf31SectorsWith31ProgressCalls) {
-  ASSERT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), "Empty", "Me", "secret", nullptr,
-                       record_progress, 1),
-            1);
+  // Each build stamps the clock's second into its dates, so the image and the stream built
+  // beside it compare only when no second began between them.
+  IsoStream stream;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    g_calls.clear();
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(gm_mkisofs(source.c_str(), image_path.c_str(), "Empty", "Me", "secret", nullptr,
+                         record_progress, 1),
+              1);
+    stream = build_stream(source);
+    if (std::time(nullptr) == before) break;
+  }
   EXPECT_EQ(g_calls, (std::vector<std::pair<std::uint32_t, std::uint32_t>>(31, {0, 31})));
   const Bytes file = read_file(image_path);
   const auto records = records_of(file);
@@ -75,7 +85,7 @@ TEST_F(MkisofsTest, AnEmptyFolderIsOneRawBlockOf31SectorsWith31ProgressCalls) {
   EXPECT_EQ(std::memcmp(h.title.data(), "Empty", 6), 0);
   EXPECT_EQ(h.password_check, image::password_check_of("secret"));
   EXPECT_EQ(h.compression, 1u);
-  EXPECT_EQ(iso_of_image(image_path), build_stream(source).bytes);
+  EXPECT_EQ(iso_of_image(image_path), stream.bytes);
 }
 
 TEST_F(MkisofsTest, ProgressGrowsInStepsOf32SectorsAndBlocksFollowTheFlag) {
