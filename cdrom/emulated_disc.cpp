@@ -11,6 +11,7 @@
 #include "cdrom/cd_text_answer.h"
 #include "cdrom/scsi_commands.h"
 #include "facts/byte_order.h"
+#include "facts/read_fully.h"
 #include "platform/regular_file.h"
 
 namespace grelm::platform {
@@ -35,18 +36,6 @@ ScsiOutcome check_condition(ScsiTargetReply& reply, std::uint8_t key) {
   return ScsiOutcome::Failed;
 }
 
-bool read_fully(int fd, std::uint64_t offset, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Whether the file open as `fd` lies in `folder` (resolved) or below it.
 bool opened_inside(int fd, const std::filesystem::path& folder) {
   std::error_code error;
@@ -63,7 +52,7 @@ bool read_sheet(const std::filesystem::path& path, std::string& text) {
   struct stat status {};
   if (!fd.valid() || ::fstat(fd.get(), &status) != 0) return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-  if (!read_fully(fd.get(), 0, bytes)) return false;
+  if (!pread_fully(fd.get(), 0, bytes).filled()) return false;
   text.assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -147,7 +136,7 @@ const DiscTrack* EmulatedDisc::track_of(std::uint32_t lba) const {
 
 bool EmulatedDisc::read_file(const DiscTrack& track, std::uint64_t offset,
                              std::span<std::uint8_t> out) const {
-  return read_fully(files_[track.file].get(), track.offset + offset, out);
+  return pread_fully(files_[track.file].get(), track.offset + offset, out).filled();
 }
 
 bool EmulatedDisc::read_user_data(std::uint32_t lba, std::uint8_t* out) const {

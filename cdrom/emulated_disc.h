@@ -17,7 +17,7 @@
 #include "cdrom/cue_sheet.h"
 #include "cdrom/drive_volume.h"
 #include "cdrom/scsi_device.h"
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 

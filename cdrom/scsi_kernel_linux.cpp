@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "cdrom/scsi_kernel.h"
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 namespace {

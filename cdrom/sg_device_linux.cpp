@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "cdrom/scsi_commands.h"
+#include "facts/read_fully.h"
 
 namespace grelm::platform {
 namespace {
@@ -92,16 +93,14 @@ std::optional<ScsiAddress> SgDevice::address() {
 }
 
 std::ptrdiff_t SgDevice::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        channel_->read_at(out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? static_cast<std::ptrdiff_t>(done) : -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<std::ptrdiff_t>(done);
+  const ReadResult read =
+      read_fully_with([this](std::uint8_t* data, std::size_t size,
+                             off_t at) { return channel_->read_at(data, size, at); },
+                      offset, out);
+  // Bytes read before a failure are good: they come back as a short read, and the next read meets
+  // the failure.
+  if (read.stop == ReadStop::Error && read.count == 0) return -1;
+  return static_cast<std::ptrdiff_t>(read.count);
 }
 
 }  // namespace grelm::platform

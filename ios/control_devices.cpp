@@ -8,6 +8,7 @@
 
 #include "facts/byte_order.h"
 #include "facts/control_codes.h"
+#include "facts/utf16.h"
 #include "ios/host_log.h"
 #include "platform/drive_letter.h"
 #include "platform/mount_table.h"
@@ -26,42 +27,6 @@ std::optional<char> letter_at(std::span<const std::uint8_t> bytes) {
   return static_cast<char>(code);
 }
 
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// The UTF-16 path of an NT insert, up to its first zero or its 255 characters, as UTF-8.
-std::string nt_path(std::span<const std::uint8_t> buffer) {
-  std::string path;
-  for (std::size_t i = 0; i < kNtInsertPathUnits; ++i) {
-    std::uint32_t unit = load_le16(&buffer[kNtInsertPathOffset + 2 * i]);
-    if (unit == 0) break;
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < kNtInsertPathUnits) {
-      const std::uint32_t low = load_le16(&buffer[kNtInsertPathOffset + 2 * (i + 1)]);
-      if (low >= 0xDC00 && low < 0xE000) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    append_utf8(path, unit);
-  }
-  return path;
-}
-
 // An insert's path: its bytes up to the first zero.
 std::string path_of(std::span<const std::uint8_t> input) {
   const auto end = std::find(input.begin(), input.end(), 0);
@@ -75,6 +40,13 @@ bool image_on_a_drive(std::span<const std::uint8_t> input) {
 }
 
 }  // namespace
+
+std::optional<std::string> nt_insert_path(std::span<const std::uint8_t> buffer) {
+  std::u16string units = utf16_units(buffer.subspan(kNtInsertPathOffset, 2 * kNtInsertPathUnits),
+                                     Utf16Order::LittleEndian);
+  units.resize(std::min(units.find(u'\0'), units.size()));
+  return utf8_from_utf16(units);
+}
 
 std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::uint8_t> input,
                                       std::span<const std::uint8_t> output) {
@@ -156,12 +128,17 @@ platform::DeviceAnswer ControlDevices::grelmcd_request(std::uint32_t code,
   switch (code) {
     case kNtRequestInsert: {
       if (buffer.size() < kNtInsertBufferSize || !letter) return {kAnswerImageRefused, 0};
-      const std::string path = nt_path(buffer);
+      const std::optional<std::string> path = nt_insert_path(buffer);
+      if (!path) {
+        host_log(std::string("refused to insert into ") + *letter +
+                 ": the path holds an unpaired UTF-16 surrogate, which names no file");
+        return {kAnswerImageRefused, 0};
+      }
       std::uint8_t letter_out[kLetterBufferSize];
       store_le32(letter_out, static_cast<std::uint8_t>(*letter));
       // The answer says whether the drive took the image; the buffer is not written.
       const platform::DeviceAnswer answer =
-          send(kRequestInsert, {reinterpret_cast<const std::uint8_t*>(path.c_str()), path.size()},
+          send(kRequestInsert, {reinterpret_cast<const std::uint8_t*>(path->c_str()), path->size()},
                letter_out);
       return {answer.result, 0};
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "ios/supervisor.h"
 #include "platform/device_protocol.h"
@@ -38,6 +39,10 @@ class ControlDevices {
   const LoadedDriver& driver_;
   MediaChangeListener media_changed_;
 };
+
+// The UTF-16 path of an NT insert buffer (kNtInsertBufferSize bytes), up to its first zero or its
+// 255 code units, as UTF-8; nothing when it holds an unpaired surrogate, which names no file here.
+std::optional<std::string> nt_insert_path(std::span<const std::uint8_t> buffer);
 
 // The drive a GRELM98 request is about, so that it runs one at a time with that drive's I/O.
 std::optional<char> letter_of_request(std::uint32_t code, std::span<const std::uint8_t> input,

@@ -66,11 +66,11 @@ std::filesystem::path Host::mount_point_of(char letter) {
 
 bool Host::take_instance_lock(std::string& error) {
   const std::filesystem::path path = platform::system_root() / "grelm-ios.lock";
-  instance_lock_ = platform::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  instance_lock_ = UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!instance_lock_.valid() || ::flock(instance_lock_.get(), LOCK_EX | LOCK_NB) != 0) {
     error =
         "another I/O supervisor host is already running for " + platform::system_root().string();
-    instance_lock_ = platform::UniqueFd(-1);
+    instance_lock_ = UniqueFd(-1);
     return false;
   }
   return true;
@@ -320,7 +320,7 @@ void Host::stop() {
     }
   }
   given_letters_.clear();
-  instance_lock_ = platform::UniqueFd(-1);
+  instance_lock_ = UniqueFd(-1);
 }
 
 }  // namespace grelm::ios

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "facts/unique_fd.h"
 #include "ios/control_devices.h"
 #include "ios/drive_medium.h"
 #include "ios/emulated_drives.h"
@@ -16,7 +17,6 @@
 #include "ios/supervisor.h"
 #include "platform/device_server.h"
 #include "platform/platform_identity.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::ios {
 
@@ -53,7 +53,7 @@ class Host {
   void mount_host_drives();
 
   platform::PlatformId platform_ = platform::PlatformId::Windows9x;
-  platform::UniqueFd instance_lock_;
+  UniqueFd instance_lock_;
   std::string without_driver_;  // why no GRELM98 runs, when none does
   std::vector<char> nt_letters_;
   std::vector<char> given_letters_;

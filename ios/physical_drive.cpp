@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "cdrom/scsi_cdroms.h"
+#include "facts/read_fully.h"
 #include "ios/host_port.h"
 
 namespace grelm::ios {
@@ -26,16 +27,9 @@ std::string sysfs_text(const std::filesystem::path& file, std::size_t width) {
 }
 
 bool read_sectors(int fd, std::uint32_t first, std::uint32_t count, void* buffer) {
-  const std::size_t bytes = std::size_t{count} * kSectorSize;
-  std::size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = ::pread(fd, static_cast<std::uint8_t*>(buffer) + done, bytes - done,
-                              static_cast<off_t>(std::uint64_t{first} * kSectorSize + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return pread_fully(fd, std::uint64_t{first} * kSectorSize,
+                     {static_cast<std::uint8_t*>(buffer), std::size_t{count} * kSectorSize})
+      .filled();
 }
 
 }  // namespace

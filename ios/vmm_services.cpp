@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "facts/byte_order.h"
+#include "facts/read_fully.h"
 #include "platform/registry.h"
 #include "platform/regular_file.h"
 
@@ -35,7 +36,6 @@ VmmServices::VmmServices() {
 }
 
 VmmServices::~VmmServices() {
-  for (const auto& [handle, fd] : files_) ::close(fd);
   for (const auto& [memory, size] : pages_) ::munmap(memory, size);
   if (g_current == this) g_current = nullptr;
 }
@@ -174,7 +174,7 @@ std::uint32_t VmmServices::open_file(R0FileIo& io) {
   std::lock_guard lock(mutex_);
   io.handle = next_file_++;
   if (next_file_ == 0) next_file_ = 1;
-  files_[io.handle] = fd;
+  files_[io.handle] = UniqueFd(fd);
   return 0;
 }
 
@@ -184,28 +184,18 @@ std::uint32_t VmmServices::read_file(R0FileIo& io) {
     std::lock_guard lock(mutex_);
     const auto found = files_.find(io.handle);
     if (found == files_.end()) return kErrorInvalidHandle;
-    fd = found->second;
+    fd = found->second.get();
   }
-  const std::uint32_t wanted = io.count;
-  std::uint32_t done = 0;
-  io.count = 0;
-  while (done < wanted) {
-    const ssize_t n = ::pread(fd, static_cast<std::uint8_t*>(io.buffer) + done, wanted - done,
-                              static_cast<off_t>(io.position) + done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return static_cast<std::uint32_t>(errno);
-    if (n == 0) break;
-    done += static_cast<std::uint32_t>(n);
-  }
-  io.count = done;
-  return 0;
+  const ReadResult read =
+      pread_fully(fd, io.position, {static_cast<std::uint8_t*>(io.buffer), io.count});
+  io.count = read.stop == ReadStop::Error ? 0 : static_cast<std::uint32_t>(read.count);
+  return read.stop == ReadStop::Error ? static_cast<std::uint32_t>(read.error) : 0;
 }
 
 std::uint32_t VmmServices::close_file(R0FileIo& io) {
   std::lock_guard lock(mutex_);
   const auto found = files_.find(io.handle);
   if (found == files_.end()) return kErrorInvalidHandle;
-  ::close(found->second);
   files_.erase(found);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "facts/unique_fd.h"
 #include "ios/abi/vmm.h"
 
 namespace grelm::ios {
@@ -53,9 +54,9 @@ class VmmServices {
 
   VxdServices table_{};
   mutable std::mutex mutex_;
-  std::map<VmmHkey, std::string> keys_;  // open key handles and their paths
-  std::map<std::uint32_t, int> files_;   // ring-0 handles and their descriptors
-  std::map<void*, std::size_t> pages_;   // page allocations and their sizes
+  std::map<VmmHkey, std::string> keys_;      // open key handles and their paths
+  std::map<std::uint32_t, UniqueFd> files_;  // ring-0 handles and their descriptors
+  std::map<void*, std::size_t> pages_;       // page allocations and their sizes
   struct Override {
     std::string key;
     std::string name;

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "facts/unique_fd.h"
 #include "platform/device_folder.h"
 #include "platform/socket_io.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {

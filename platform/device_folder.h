@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "facts/unique_fd.h"
 #include "platform/device_protocol.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <utility>
 
+#include "facts/read_fully.h"
+#include "facts/unique_fd.h"
 #include "platform/regedit_parser.h"
 #include "platform/regedit_writer.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {
@@ -41,37 +42,20 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
     return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
   }
   std::string contents;
-  char buffer[65536];
+  std::uint8_t buffer[65536];
   for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-    if (count == 0) {
-      return contents;
-    }
-    if (count < 0 && errno != EINTR) {
-      return std::nullopt;
-    }
-    if (count > 0) {
-      contents.append(buffer, static_cast<std::size_t>(count));
-    }
+    const ReadResult read = read_fully(file.get(), buffer);
+    if (read.stop == ReadStop::Error) return std::nullopt;
+    contents.append(reinterpret_cast<const char*>(buffer), read.count);
+    if (read.stop == ReadStop::EndOfFile) return contents;
   }
-}
-
-bool write_all(const UniqueFd& file, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t count = ::write(file.get(), data.data(), data.size());
-    if (count < 0 && errno != EINTR) {
-      return false;
-    }
-    if (count > 0) {
-      data.remove_prefix(static_cast<std::size_t>(count));
-    }
-  }
-  return true;
 }
 
 bool write_durably(const std::filesystem::path& path, std::string_view data) {
   UniqueFd file = open_retrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  return file.valid() && write_all(file, data) && ::fsync(file.get()) == 0 && file.close();
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                            data.size());
+  return file.valid() && write_fully(file.get(), bytes) && ::fsync(file.get()) == 0 && file.close();
 }
 
 // Makes a rename in the folder survive a crash. The new file is in place either way, so a

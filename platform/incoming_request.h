@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "facts/unique_fd.h"
 #include "platform/device_protocol.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "facts/control_codes.h"
+#include "facts/unique_fd.h"
 #include "platform/device_folder.h"
 #include "platform/platform_identity.h"
 #include "platform/process_launch.h"
 #include "platform/system_files.h"
 #include "platform/system_root.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 

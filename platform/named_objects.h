@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 

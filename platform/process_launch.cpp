@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/unique_fd.h"
+#include "facts/unique_fd.h"
 
 extern char** environ;
 

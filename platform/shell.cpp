@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "facts/registry_names.h"
+#include "facts/unique_fd.h"
 #include "platform/drive_letters.h"
 #include "platform/process_launch.h"
 #include "platform/registry.h"
 #include "platform/system_files.h"
-#include "platform/unique_fd.h"
 
 namespace grelm::platform {
 namespace {

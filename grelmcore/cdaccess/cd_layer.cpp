@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "facts/unique_fd.h"
+
 namespace grelm::cd {
 namespace {
 
@@ -23,12 +25,9 @@ constexpr int kMainLockWaitMs = 15000;
 struct CdLayer::PendingRequest {
   aspi::SrbExecuteScsi request;
   std::vector<std::uint8_t> data;
-  int event = -1;
-  ~PendingRequest() {
-    if (event >= 0) ::close(event);
-  }
+  UniqueFd event;
   bool signalled(int wait_ms) const {
-    pollfd wait{event, POLLIN, 0};
+    pollfd wait{event.get(), POLLIN, 0};
     return ::poll(&wait, 1, wait_ms) == 1;
   }
 };
@@ -156,9 +155,9 @@ std::uint8_t CdLayer::submit_to_module(aspi::SrbExecuteScsi& request) {
   pending->request = request;
   pending->data.assign(request.data, request.data + request.data_length);
   pending->request.data = pending->data.data();
-  pending->event = ::eventfd(0, EFD_CLOEXEC);
-  if (pending->event < 0) return aspi::status::kError;
-  pending->request.completion_event = pending->event;
+  pending->event = UniqueFd(::eventfd(0, EFD_CLOEXEC));
+  if (!pending->event.valid()) return aspi::status::kError;
+  pending->request.completion_event = pending->event.get();
 
   // A request the module answers at once is done with; a pending one until its event.
   const bool answered = aspi_send_command_(&pending->request) != aspi::status::kPending ||

@@ -7,23 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <utility>
 
+#include "facts/read_fully.h"
 #include "platform/regular_file.h"
 
 namespace grelm {
-
-File::~File() { close(); }
-
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
 
 File File::open_read(const char* path) { return File(platform::open_regular_file(path)); }
 
@@ -42,24 +30,9 @@ File File::open_write(const char* path) {
   return File(::open(path, O_RDWR | O_CLOEXEC));
 }
 
-bool File::close() {
-  if (fd_ < 0) return true;
-  const int result = ::close(std::exchange(fd_, -1));
-  // Linux frees the descriptor even when close is interrupted.
-  return result == 0 || errno == EINTR;
-}
-
 std::ptrdiff_t File::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
-  std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<std::ptrdiff_t>(done);
+  const ReadResult read = pread_fully(fd_.get(), offset, out);
+  return read.stop == ReadStop::Error ? -1 : static_cast<std::ptrdiff_t>(read.count);
 }
 
 bool File::write_all_at(std::uint64_t offset, std::span<const iovec> pieces) {
@@ -70,7 +43,7 @@ bool File::write_all_at(std::uint64_t offset, std::span<const iovec> pieces) {
   for (;;) {
     while (first < pieces.size() && rest[first].iov_len == 0) ++first;
     if (first == pieces.size()) break;
-    const ssize_t n = ::pwritev(fd_, &rest[first], static_cast<int>(pieces.size() - first),
+    const ssize_t n = ::pwritev(fd_.get(), &rest[first], static_cast<int>(pieces.size() - first),
                                 static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;

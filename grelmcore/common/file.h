@@ -1,5 +1,5 @@
-// A file descriptor owned by one object, with whole-buffer reads and writes that report short
-// transfers instead of hiding them.
+// An owned file descriptor with whole-buffer reads and writes that report short transfers
+// instead of hiding them.
 #pragma once
 
 #include <sys/uio.h>
@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <span>
 
+#include "facts/unique_fd.h"
+
 namespace grelm {
 
 class File {
  public:
   File() = default;
-  ~File();
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
 
   // Opens a regular file for reading; anything else (a FIFO, a device) is refused at once.
   static File open_read(const char* path);
@@ -28,9 +25,9 @@ class File {
   // Opens an existing file for reading and writing, as it is.
   static File open_write(const char* path);
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return fd_.valid(); }
   // False when closing reported an error, which can be the late failure of an earlier write.
-  bool close();
+  bool close() { return fd_.close(); }
 
   // Reads up to `out.size()` bytes at `offset`; the count read, which is short only at the end of
   // the file, or -1 on an error.
@@ -43,7 +40,7 @@ class File {
 
  private:
   explicit File(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace grelm

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "facts/byte_order.h"
-#include "grelmcore/drives/path_utf16.h"
+#include "facts/utf16.h"
 
 namespace grelm::drives {
 namespace {
@@ -37,14 +38,13 @@ NtIsVirtualBuffer nt_is_virtual_buffer(platform::DriveLetter letter) {
 
 std::optional<NtInsertBuffer> nt_insert_buffer(platform::DriveLetter letter,
                                                std::string_view path) {
-  const std::u16string units = utf16_from_utf8(path);
-  if (units.size() > kNtInsertPathUnits) {
+  const std::optional<std::u16string> units = utf16_from_utf8(path);
+  if (!units || units->size() > kNtInsertPathUnits) {
     return std::nullopt;
   }
   NtInsertBuffer buffer = with_letter<kNtInsertBufferSize>(letter);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    store_le16(&buffer[kNtInsertPathOffset + 2 * i], units[i]);
-  }
+  const std::vector<std::uint8_t> bytes = utf16_bytes(*units, Utf16Order::LittleEndian);
+  std::copy(bytes.begin(), bytes.end(), buffer.begin() + kNtInsertPathOffset);
   return buffer;
 }
 

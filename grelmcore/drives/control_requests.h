@@ -28,8 +28,8 @@ IdentifyBuffer identify_buffer(platform::DriveLetter letter);
 QueryBuffer query_buffer(platform::DriveLetter letter);
 NtIsVirtualBuffer nt_is_virtual_buffer(platform::DriveLetter letter);
 
-// The letter, then from offset 4 the path in UTF-16 and zeros after it. Nothing when the path
-// takes more than 255 code units: a cut path would name another file.
+// The letter, then from offset 4 the path in UTF-16 and zeros after it. Nothing when the path is
+// not UTF-8 or takes more than 255 code units: a replaced or cut path would name another file.
 std::optional<NtInsertBuffer> nt_insert_buffer(platform::DriveLetter letter, std::string_view path);
 
 // An insert request's answer: the driver's result says whether the drive took the image.

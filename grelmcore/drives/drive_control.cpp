@@ -51,6 +51,7 @@ int32_t gm_insert(int32_t letter, const char* path, int32_t open_folder) {
   const std::string image = grelm::drives::absolute_image_path(path);
   const grelm::drives::InsertAnswer answer = running_driver().insert(drive, image);
   if (answer == grelm::drives::InsertAnswer::DriverUnreachable ||
+      answer == grelm::drives::InsertAnswer::PathNotUtf8 ||
       answer == grelm::drives::InsertAnswer::PathTooLong) {
     return 0;
   }

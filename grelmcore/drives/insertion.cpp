@@ -66,6 +66,9 @@ InsertReport insert_and_check(platform::DriveLetter letter, const char* path) {
     case InsertAnswer::DriverUnreachable:
       report.outcome = InsertOutcome::DriverUnreachable;
       break;
+    case InsertAnswer::PathNotUtf8:
+      report.outcome = InsertOutcome::PathNotUtf8;
+      break;
     case InsertAnswer::PathTooLong:
       report.outcome = InsertOutcome::PathTooLong;
       break;

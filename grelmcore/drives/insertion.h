@@ -14,6 +14,7 @@ std::string absolute_image_path(const char* path);
 
 enum class InsertOutcome {
   DriverUnreachable,  // nothing was sent: the driver's device cannot be opened
+  PathNotUtf8,        // nothing was sent: the path is no UTF-8, so no UTF-16 either
   PathTooLong,        // nothing was sent: the path does not fit the request
   Refused,            // the driver left the drive empty
   EmptiedSince,       // the drive took the image, but is empty again: an eject came after

@@ -1,6 +1,7 @@
 // Requests 0x22008 to 0x22014 of the NT kernel driver.
 #include "grelmcore/drives/nt_driver.h"
 
+#include "facts/utf16.h"
 #include "grelmcore/drives/control_requests.h"
 #include "platform/device_channel.h"
 
@@ -15,6 +16,7 @@ std::optional<bool> NtDriver::claims(platform::DriveLetter letter) const {
 }
 
 InsertAnswer NtDriver::insert(platform::DriveLetter letter, std::string_view path) const {
+  if (!utf16_from_utf8(path)) return InsertAnswer::PathNotUtf8;
   std::optional<NtInsertBuffer> buffer = nt_insert_buffer(letter, path);
   if (!buffer) return InsertAnswer::PathTooLong;
   return insert_answer(platform::device_request(kNtDeviceName, kNtRequestInsert, *buffer, *buffer));

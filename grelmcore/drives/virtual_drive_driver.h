@@ -14,6 +14,7 @@ namespace grelm::drives {
 // What became of an insert request.
 enum class InsertAnswer {
   DriverUnreachable,  // the driver's device cannot be opened: nothing was sent
+  PathNotUtf8,        // the path is no UTF-8, so no UTF-16 either: nothing was sent
   PathTooLong,        // the path does not fit the request: nothing was sent
   Refused,            // the driver left the drive empty
   Accepted,           // the image is in the drive

@@ -12,6 +12,9 @@
 #include <system_error>
 
 #include "facts/byte_order.h"
+#include "facts/read_fully.h"
+#include "facts/unique_fd.h"
+#include "facts/utf16.h"
 
 namespace grelmdesk {
 namespace {
@@ -61,24 +64,6 @@ class Writer {
 
   std::vector<std::uint8_t> bytes_;
 };
-
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
 
 // Every read checks what is left first, so no length or count allocates beyond the input.
 class Reader {
@@ -171,18 +156,8 @@ class Reader {
     if (units > left() / 2) {
       return std::nullopt;
     }
-    std::string text;
-    for (std::size_t i = 0; i < units; ++i) {
-      std::uint32_t unit = grelm::load_le16(bytes_.data() + at_ + 2 * i);
-      if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
-        const std::uint32_t low = grelm::load_le16(bytes_.data() + at_ + 2 * (i + 1));
-        if (low >= 0xDC00 && low < 0xE000) {
-          unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
-      }
-      append_utf8(text, unit >= 0xD800 && unit < 0xE000 ? 0xFFFDu : unit);
-    }
+    std::string text = grelm::utf8_from_utf16_replacing(
+        grelm::utf16_units(bytes_.subspan(at_, 2 * units), grelm::Utf16Order::LittleEndian));
     at_ += 2 * units;
     return text;
   }
@@ -281,20 +256,13 @@ std::optional<std::filesystem::path> keep_damaged_library(const std::filesystem:
 bool save_library_file(const std::filesystem::path& file, const CImageLibrary& library) {
   const std::vector<std::uint8_t> bytes = encode_library(library);
   std::string temporary = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
+  grelm::UniqueFd written(::mkstemp(temporary.data()));
+  if (!written.valid()) {
     return false;
   }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (step <= 0) {
-      break;
-    }
-    written += static_cast<std::size_t>(step);
-  }
-  const bool complete = written == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !complete || ::rename(temporary.c_str(), file.c_str()) != 0) {
+  const bool complete = grelm::write_fully(written.get(), bytes) &&
+                        ::fchmod(written.get(), 0644) == 0 && ::fsync(written.get()) == 0;
+  if (!written.close() || !complete || ::rename(temporary.c_str(), file.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }

@@ -10,18 +10,14 @@ namespace grelmdesk {
 
 WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-WakeEvent::~WakeEvent() {
-  if (fd_ >= 0) close(fd_);
-}
-
 void WakeEvent::signal() {
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(fd_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = write(fd_.get(), &one, sizeof one);
 }
 
 void WakeEvent::reset() {
   std::uint64_t count = 0;
-  [[maybe_unused]] const ssize_t taken = read(fd_, &count, sizeof count);
+  [[maybe_unused]] const ssize_t taken = read(fd_.get(), &count, sizeof count);
 }
 
 }  // namespace grelmdesk

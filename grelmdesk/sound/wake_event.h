@@ -1,22 +1,21 @@
 // An auto-reset event that a poll loop can wait on together with other file descriptors.
 #pragma once
 
+#include "facts/unique_fd.h"
+
 namespace grelmdesk {
 
 class WakeEvent {
  public:
   WakeEvent();
-  ~WakeEvent();
-  WakeEvent(const WakeEvent&) = delete;
-  WakeEvent& operator=(const WakeEvent&) = delete;
 
-  bool valid() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool valid() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
   void signal();
   void reset();
 
  private:
-  int fd_;
+  grelm::UniqueFd fd_;
 };
 
 }  // namespace grelmdesk

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "facts/byte_order.h"
+#include "facts/read_fully.h"
+#include "facts/unique_fd.h"
 #include "grelmcore/grelmcore.h"
 #include "platform/device_channel.h"
 
@@ -26,16 +28,14 @@ constexpr std::uint32_t kInsertRequest = 101;
 // The file's bytes up to its end or to the first failed read (an eject answers with an error).
 std::vector<char> contents(const std::string& path) {
   std::vector<char> bytes;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  char buffer[1 << 16];
+  const grelm::UniqueFd file(::open(path.c_str(), O_RDONLY));
+  if (!file.valid()) return bytes;
+  std::uint8_t buffer[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-    if (n <= 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
+    const grelm::ReadResult read = grelm::read_fully(file.get(), buffer);
+    bytes.insert(bytes.end(), buffer, buffer + read.count);
+    if (!read.filled()) return bytes;
   }
-  ::close(fd);
-  return bytes;
 }
 
 // The insert request itself: gm_insert would wait 100 ms after each one for the shell.

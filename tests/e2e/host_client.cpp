@@ -25,6 +25,7 @@
 
 #include "facts/byte_order.h"
 #include "facts/control_codes.h"
+#include "facts/unique_fd.h"
 #include "platform/device_channel.h"
 #include "platform/device_folder.h"
 #include "platform/drive_letters.h"
@@ -53,7 +54,7 @@ bool query(char letter) {
 // Connects and sends a request header one byte every 5 s, again and again, until told to stop.
 void dribble(const std::atomic<bool>& stop) {
   std::error_code error;
-  const grelm::platform::UniqueFd folder =
+  const grelm::UniqueFd folder =
       grelm::platform::open_device_folder(grelm::platform::FolderUse::Existing, error);
   const sockaddr_un address = grelm::platform::device_socket_address(folder, "GRELM98");
   while (!stop) {

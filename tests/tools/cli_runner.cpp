@@ -17,6 +17,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "facts/read_fully.h"
+#include "facts/unique_fd.h"
+
 namespace grelm::cli_test {
 namespace {
 
@@ -25,59 +28,52 @@ class ScratchFile {
  public:
   ScratchFile() {
     char name[] = "/tmp/grelm-cli-XXXXXX";
-    fd_ = mkostemp(name, O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("mkstemp failed");
+    fd_.reset(mkostemp(name, O_CLOEXEC));
+    if (!fd_.valid()) throw std::runtime_error("mkstemp failed");
     unlink(name);
   }
-  ~ScratchFile() { close(fd_); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   void write_all(const std::string& text) const {
-    if (pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+    if (pwrite(fd_.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
       throw std::runtime_error("cannot write a scratch file");
     }
   }
   std::string read_all() const {
     std::string text;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t n = pread(fd_, buffer, sizeof(buffer), at);
-      if (n <= 0) return text;
-      text.append(buffer, static_cast<std::size_t>(n));
-      at += n;
+    std::uint8_t buffer[4096];
+    for (;;) {
+      const ReadResult read = pread_fully(fd_.get(), text.size(), buffer);
+      text.append(reinterpret_cast<const char*>(buffer), read.count);
+      if (!read.filled()) return text;
     }
   }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // The master side of a pseudo-terminal whose slave the child takes as stderr.
 class Terminal {
  public:
   Terminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    master_.reset(posix_openpt(O_RDWR | O_NOCTTY));
+    if (!master_.valid() || grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0) {
       throw std::runtime_error("no pseudo-terminal");
     }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    slave_name_ = ptsname(master_);
+    fcntl(master_.get(), F_SETFD, FD_CLOEXEC);
+    slave_name_ = ptsname(master_.get());
   }
-  ~Terminal() { close(master_); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
 
   const std::string& slave_name() const { return slave_name_; }
 
   // Reads what is there, waiting up to `timeout_ms` for the first bytes.
   void drain(int timeout_ms) {
-    pollfd ready{master_, POLLIN, 0};
+    pollfd ready{master_.get(), POLLIN, 0};
     while (poll(&ready, 1, timeout_ms) > 0 && (ready.revents & POLLIN) != 0) {
       char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof(buffer));
+      const ssize_t n = read(master_.get(), buffer, sizeof(buffer));
       if (n <= 0) return;
       text_.append(buffer, static_cast<std::size_t>(n));
       timeout_ms = 0;
@@ -86,7 +82,7 @@ class Terminal {
   const std::string& text() const { return text_; }
 
  private:
-  int master_ = -1;
+  UniqueFd master_;
   std::string slave_name_;
   std::string text_;
 };

@@ -53,6 +53,9 @@ void print_failed_insert(char letter, const char* path, const drives::InsertRepo
       print_error("%s was not inserted: grelm-ios, which serves %c:, stopped answering", path,
                   letter);
       break;
+    case drives::InsertOutcome::PathNotUtf8:
+      print_error("the path of %s is not UTF-8, which the driver takes its paths in", path);
+      break;
     case drives::InsertOutcome::PathTooLong:
       print_error("the path of %s is longer than the 255 characters the driver takes", path);
       break;

@@ -4,78 +4,23 @@
 #include <algorithm>
 #include <optional>
 
+#include "facts/utf16.h"
+
 namespace grelm::iso {
-namespace {
-
-// Strict UTF-8 within the Basic Multilingual Plane: no overlong forms, no surrogates.
-std::optional<std::u16string> decode_utf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t follow = 0;
-    char32_t code = 0;
-    char32_t smallest = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      follow = 1;
-      code = lead & 0x1F;
-      smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      follow = 2;
-      code = lead & 0x0F;
-      smallest = 0x800;
-    } else {
-      return std::nullopt;
-    }
-    if (i + follow >= text.size()) return std::nullopt;
-    for (std::size_t k = 1; k <= follow; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < smallest || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-    out.push_back(static_cast<char16_t>(code));
-    i += follow + 1;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::u16string to_ucs2(std::string_view text) {
-  if (auto decoded = decode_utf8(text)) return std::move(*decoded);
+  // A character beyond UCS-2 takes a surrogate pair in UTF-16, which UCS-2 has no room for.
+  std::optional<std::u16string> units = utf16_from_utf8(text);
+  if (units && std::none_of(units->begin(), units->end(), is_utf16_surrogate)) return std::move(*units);
   std::u16string bytes;
   for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
   return bytes;
 }
 
-std::string utf8_of_ucs2(std::u16string_view text) {
-  std::string out;
-  for (const char16_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8_of_ucs2(std::u16string_view text) { return utf8_from_utf16_replacing(text); }
 
 std::vector<std::uint8_t> ucs2_big_endian(std::u16string_view text) {
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(2 * text.size());
-  for (const char16_t unit : text) {
-    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(unit));
-  }
-  return bytes;
+  return utf16_bytes(text, Utf16Order::BigEndian);
 }
 
 std::u16string joliet_name(std::string_view name) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "facts/byte_order.h"
-#include "grelmcore/drives/path_utf16.h"
 #include "tests/platform/case_name.h"
 
 namespace grelm::drives {
@@ -55,32 +54,40 @@ TEST(ControlRequestsTest, NtInsertBufferTakesUpTo255CodeUnits) {
                           [](std::uint8_t b) { return b == 0; }));
 }
 
-struct Utf16Case {
+struct PathCase {
   const char* name;
-  std::string utf8;
-  std::u16string utf16;
+  std::string path;
+  std::u16string units;
 };
 
-class Utf16Test : public ::testing::TestWithParam<Utf16Case> {};
+class NtInsertPathTest : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(Utf16Test, ConvertsAndReplacesMalformedSequences) {
-  EXPECT_EQ(utf16_from_utf8(GetParam().utf8), GetParam().utf16);
+TEST_P(NtInsertPathTest, TravelsAsLittleEndianUtf16) {
+  const std::optional<NtInsertBuffer> buffer = nt_insert_buffer(letter('E'), GetParam().path);
+  ASSERT_TRUE(buffer);
+  const std::u16string& units = GetParam().units;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    EXPECT_EQ(load_le16(&(*buffer)[4 + 2 * i]), units[i]) << "unit " << i;
+  }
+  EXPECT_TRUE(std::all_of(buffer->begin() + 4 + 2 * static_cast<std::ptrdiff_t>(units.size()),
+                          buffer->end(), [](std::uint8_t b) { return b == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Utf16Test,
-    ::testing::Values(Utf16Case{"Ascii", "/a/b.gmd", u"/a/b.gmd"},
-                      Utf16Case{"TwoBytes", "\xC3\xA9", u"\u00E9"},
-                      Utf16Case{"ThreeBytes", "\xE2\x82\xAC", u"\u20AC"},
-                      Utf16Case{"SurrogatePair", "\xF0\x9F\x92\xBF", u"\U0001F4BF"},
-                      Utf16Case{"LoneContinuation", "a\x80z", u"a\uFFFDz"},
-                      Utf16Case{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-                      Utf16Case{"OverlongThreeBytes", "\xE0\x80\xAF", u"\uFFFD"},
-                      Utf16Case{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD"},
-                      Utf16Case{"BeyondUnicode", "\xF4\x90\x80\x80", u"\uFFFD"},
-                      Utf16Case{"CutShort", "a\xE2\x82", u"a\uFFFD\uFFFD"},
-                      Utf16Case{"BrokenSequence", "\xE2(z", u"\uFFFD(z"}),
-    platform::testing::case_name<Utf16Case>);
+INSTANTIATE_TEST_SUITE_P(Paths, NtInsertPathTest,
+                         ::testing::Values(PathCase{"Ascii", "/a/b.gmd", u"/a/b.gmd"},
+                                           PathCase{"TwoBytes", "\xC3\xA9", u"\u00E9"},
+                                           PathCase{"ThreeBytes", "\xE2\x82\xAC", u"\u20AC"},
+                                           PathCase{"SurrogatePair", "\xF0\x9F\x92\xBF",
+                                                    u"\U0001F4BF"}),
+                         platform::testing::case_name<PathCase>);
+
+// A replaced character would name another file, which the driver might even find.
+TEST(ControlRequestsTest, NtInsertBufferRefusesAPathThatIsNotUtf8) {
+  for (const std::string path :
+       {"/a\x80z.gmd", "/\xC0\xAF.gmd", "/\xED\xA0\x80.gmd", "/caf\xE9.gmd", "/cut\xE2\x82"}) {
+    EXPECT_FALSE(nt_insert_buffer(letter('E'), path)) << path;
+  }
+}
 
 }  // namespace
 }  // namespace grelm::drives

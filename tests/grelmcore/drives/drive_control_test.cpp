@@ -168,6 +168,14 @@ TEST_F(NtDrivesInsertTest, LongerPathIsNotSentCut) {
   EXPECT_EQ(shell_launches(), "");
 }
 
+// A Latin-1 name would arrive with U+FFFD in it, naming another file.
+TEST_F(NtDrivesInsertTest, PathThatIsNotUtf8IsNotSent) {
+  if (loaded_platform() != platform::PlatformId::WindowsNt) GTEST_SKIP() << "NT only";
+  EXPECT_EQ(gm_insert('E', "/Bilder/\xE9t\xE9.gmd", 1), 0);
+  EXPECT_TRUE(driver().requests(0x22008).empty());
+  EXPECT_EQ(shell_launches(), "");
+}
+
 TEST_F(NtDrivesInsertTest, PathTravelsAsUtf16WithZerosAfterIt) {
   if (loaded_platform() != platform::PlatformId::WindowsNt) GTEST_SKIP() << "NT only";
   EXPECT_EQ(gm_insert('E', "/Bilder/\xC3\xA9t\xC3\xA9 \xF0\x9F\x92\xBF.gmd", 0), 1);

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace grelm::platform {
+namespace grelm {
 
 class UniqueFd {
  public:
@@ -24,8 +24,10 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Closes now; false when closing reported an error, such as a delayed write error.
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+  // Closes now; true when nothing was open. False when closing reported an error, such as the
+  // late failure of an earlier write. Linux frees the descriptor even then, so it is never closed
+  // again, but an interrupted close is a failure too: what it was writing out may be lost.
+  bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
   void reset(int fd = -1) {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -37,4 +39,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace grelm::platform
+}  // namespace grelm
