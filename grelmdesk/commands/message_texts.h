@@ -1,4 +1,5 @@
-// The texts of the commands' message boxes; %s stands for a file path.
+// The desktop program's fixed texts: the message boxes of the commands and the job dialogs, and
+// the job dialogs' captions and control texts; %s stands for a file path.
 #pragma once
 
 #include <string>
@@ -26,6 +27,28 @@ inline constexpr char kLibraryDamaged[] =
 inline constexpr char kLibraryKeptAs[] = "The damaged file is kept as %s.";
 inline constexpr char kLibraryNotKept[] =
     "No copy of it could be made, so it will not be written over: %s";
+
+// The job dialogs.
+inline constexpr char kMirrorCaption[] = "Mirror CD-Disc Image";
+inline constexpr char kFolderCaption[] = "Make disc image from folder";
+inline constexpr char kRipperCaption[] = "Ripper to mp3";
+
+inline constexpr char kOverwriteQuestion[] = "File %s already exist, overwrite it?";
+inline constexpr char kAbortQuestion[] =
+    "Progress abort, the output file may be invalid, delete it?";
+inline constexpr char kProgressComplete[] = "Progress complete!";
+// Shown on the progress bar while an aborted job runs to its next progress call.
+inline constexpr char kStopping[] = "Stopping...";
+
+inline constexpr char kNoDisc[] = "No disc";
+inline constexpr char kNoTitle[] = "No title";
+inline constexpr char kNotAudioCd[] = "Not audio CD";
+inline constexpr char kNoVolume[] = "No volume";
+inline constexpr char kInitialSourceFolder[] = "C:\\";
+inline constexpr char kDefaultImageName[] = "001.gmd";
+inline constexpr char kImageFilter[] = "Grelm CD image files (*.gmd);;All files (*)";
+
+inline constexpr char kPlaylistName[] = "Winamp.m3u";
 
 // The text with its %s replaced by the path, taken as it is (never as a format).
 inline std::string with_path(std::string_view text, std::string_view path) {

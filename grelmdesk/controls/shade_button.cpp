@@ -9,6 +9,15 @@
 #include "grelmdesk/controls/shade_face.h"
 
 namespace grelmdesk {
+namespace {
+
+// The face's content: inset from the edge, an icon of at most this side, then a gap, the text.
+constexpr int kContentInsetX = 6;
+constexpr int kContentInsetY = 2;
+constexpr int kIconSide = 16;
+constexpr int kIconGap = 4;
+
+}  // namespace
 
 CShadeButton::CShadeButton(const QString& text, Kind kind, QWidget* parent)
     : QPushButton(text, parent), kind_(kind) {
@@ -46,6 +55,7 @@ void CShadeButton::set_shade(int type, int granularity, int highlight, int colou
 void CShadeButton::set_icons(const QIcon& first, const QIcon& second) {
   first_icon_ = first;
   second_icon_ = second;
+  updateGeometry();
   update();
 }
 
@@ -87,21 +97,35 @@ void CShadeButton::paintEvent(QPaintEvent*) {
 
   const bool first = kind_ == Kind::CheckBox ? ticked_ : (pressed || over_);
   const QIcon& icon = first || second_icon_.isNull() ? first_icon_ : second_icon_;
-  QRect content = rect().adjusted(6, 2, -6, -2).translated(pressed ? QPoint(1, 1) : QPoint());
+  QRect content = rect()
+                      .adjusted(kContentInsetX, kContentInsetY, -kContentInsetX, -kContentInsetY)
+                      .translated(pressed ? QPoint(1, 1) : QPoint());
   if (!icon.isNull()) {
-    const int side = std::min(16, content.height());
+    const int side = std::min(kIconSide, content.height());
     icon.paint(&painter, QRect(content.left(), content.center().y() - side / 2, side, side),
                Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    content.setLeft(content.left() + side + 4);
+    content.setLeft(content.left() + side + kIconGap);
   }
   painter.setPen(isEnabled() ? colours_[1] : palette().color(QPalette::Disabled, QPalette::Text));
-  painter.drawText(content, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+  // A check box's text stands beside its box, as a check box's does; a push button's is centred.
+  const int alignment =
+      kind_ == Kind::CheckBox ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+  painter.drawText(content, alignment | Qt::TextShowMnemonic, text());
   if (hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
     focus.rect = rect().adjusted(3, 3, -3, -3);
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
   }
+}
+
+QSize CShadeButton::sizeHint() const {
+  QSize hint = QPushButton::sizeHint();
+  const bool with_icon = !first_icon_.isNull() || !second_icon_.isNull();
+  const int content = (with_icon ? kIconSide + kIconGap : 0) +
+                      fontMetrics().size(Qt::TextShowMnemonic, text()).width();
+  hint.setWidth(std::max(hint.width(), 2 * kContentInsetX + content));
+  return hint;
 }
 
 void CShadeButton::resizeEvent(QResizeEvent* event) {

@@ -26,6 +26,8 @@ class CShadeButton final : public QPushButton {
   // Whether the pointer is over the button, which then shows its highlighted face.
   bool pointer_over() const { return over_; }
   bool check_state() const { return ticked_; }
+  // Room for the icon beside the text, which the standard hint leaves out.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "cdrom/volume_label.h"
-#include "grelmdesk/jobs/job_texts.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/shell/profile_settings.h"
 #include "platform/user_name.h"
 

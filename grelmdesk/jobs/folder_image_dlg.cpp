@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/controls/shade_button.h"
 #include "grelmdesk/dialogs/prompts.h"
-#include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
 

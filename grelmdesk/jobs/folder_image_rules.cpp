@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/jobs/disc_facts.h"
-#include "grelmdesk/jobs/job_texts.h"
 #include "platform/drive_letters.h"
 #include "platform/folder_containment.h"
 

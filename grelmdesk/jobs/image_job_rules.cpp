@@ -7,7 +7,6 @@
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/jobs/disc_facts.h"
-#include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <QMetaObject>
 
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/dialogs/prompts.h"
-#include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
 

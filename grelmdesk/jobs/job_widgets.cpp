@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/controls/shade_button.h"
 #include "grelmdesk/controls/text_progress.h"
-#include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
 namespace {

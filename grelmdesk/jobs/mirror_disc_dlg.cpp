@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-#include "grelmdesk/jobs/job_texts.h"
+#include "grelmdesk/commands/message_texts.h"
 
 namespace grelmdesk {
 

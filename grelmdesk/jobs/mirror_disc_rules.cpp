@@ -2,8 +2,8 @@
 #include "grelmdesk/jobs/mirror_disc_rules.h"
 
 #include "grelmcore/grelmcore.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/jobs/disc_facts.h"
-#include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
 namespace {

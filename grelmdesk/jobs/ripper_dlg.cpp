@@ -12,10 +12,10 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/controls/shade_button.h"
 #include "grelmdesk/controls/text_progress.h"
 #include "grelmdesk/dialogs/prompts.h"
-#include "grelmdesk/jobs/job_texts.h"
 
 namespace grelmdesk {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/jobs/disc_facts.h"
-#include "grelmdesk/jobs/job_texts.h"
 #include "grelmdesk/jobs/playlist.h"
 #include "grelmdesk/shell/profile_settings.h"
 

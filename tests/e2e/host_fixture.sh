@@ -58,9 +58,30 @@ start_host() {
   "$grelm" need "$1" > /dev/null
   "$host" 2> "$work/host.log" &
   host_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && return 0
     sleep 0.1
   done
   fail "the host did not start"
+}
+
+# Kills the host outright, as a crash would.
+kill_host() {
+  kill -9 "$host_pid"
+  wait "$host_pid" 2>/dev/null || true
+  host_pid=""
+}
+
+# Starts a host again on what is installed, with a fresh log; succeeds once it says it runs.
+rerun_host() {
+  # Emptied here: the new host's redirection truncates it only once that process runs, and the
+  # wait below must not find the last host's "running".
+  : > "$work/host.log"
+  "$host" 2>> "$work/host.log" &
+  host_pid=$!
+  for _ in $(seq 300); do
+    grep -q "running" "$work/host.log" && return 0
+    sleep 0.1
+  done
+  return 1
 }

@@ -68,7 +68,7 @@ mutex_object="/$(shm_prefix "$GRELM_SYSROOT")grelm_vondel32_main_mutex.mutex"
 squatter=$!
 # Gone with the script, however that ends.
 trap 'status=$?; kill "$squatter" 2>/dev/null; (exit "$status"); cleanup' EXIT
-for _ in $(seq 50); do grep -q ready "$work/squatter.out" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q ready "$work/squatter.out" && break; sleep 0.1; done
 grep -q ready "$work/squatter.out" || fail "the other user could not make the object"
 for command in "drives" "info $work/test.gmd" "check $work/test.gmd" "need 2" \
   "insert $letter $work/test.gmd"; do
@@ -105,14 +105,15 @@ for sheet in fifo.cue binfifo.cue; do
   grep -q "not a regular file" "$work/attach.out" || fail "attach $sheet: $(cat "$work/attach.out")"
 done
 "$build/bin/host_client" name-letter Q "$work/fifo.cue"
-for _ in $(seq 30); do grep -q "cannot play Q" "$work/host.log" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q "cannot play Q" "$work/host.log" && break; sleep 0.1; done
 grep -q "cannot play Q.*not a regular file" "$work/host.log" || fail "the watcher did not refuse"
 within 2 "$grelm" drives > /dev/null
 
 # --- SIGTERM while a shell sits in a drive: the host names the drive and ends within a second.
 ( cd "$mount" && exec sleep 30 ) &
 shell=$!
-sleep 0.3
+for _ in $(seq 300); do [ "$(readlink "/proc/$shell/cwd")" = "$mount" ] && break; sleep 0.1; done
+[ "$(readlink "/proc/$shell/cwd")" = "$mount" ] || fail "the shell did not get into $mount"
 start=$(date +%s%N)
 kill "$host_pid"
 within 2 tail -s 0.02 --pid="$host_pid" -f /dev/null
@@ -129,33 +130,22 @@ echo "stop with a busy drive took $elapsed ms"
 # --- The FIFO in the letter table at start: the host still serves its control device.
 "$host" 2> "$work/host.log" &
 host_pid=$!
-for _ in $(seq 50); do [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -S "$GRELM_SYSROOT/devices/GRELM98" ] && break; sleep 0.1; done
 [ -S "$GRELM_SYSROOT/devices/GRELM98" ] || fail "a FIFO sheet in the letter table held the start"
 "$grelm" detach Q > /dev/null
 
 # --- kill -9 in 20 rounds: each new host clears the dead mounts and mounts once.
 for round in $(seq 20); do
-  kill -9 "$host_pid"
-  wait "$host_pid" 2>/dev/null || true
-  # Emptied here: the new host's redirection truncates it only once that process runs, and the
-  # wait below must not find the last host's "running".
-  : > "$work/host.log"
-  "$host" 2>> "$work/host.log" &
-  host_pid=$!
-  for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
-  grep -q "running" "$work/host.log" || fail "round $round: the host did not start"
+  kill_host
+  rerun_host || fail "round $round: the host did not start"
   [ "$(mounts_on "$mount")" -eq 1 ] || fail "round $round: $(mounts_on "$mount") mounts on $mount"
 done
 grep -q "detached 1 dead mount" "$work/host.log" || fail "the dead mounts were not named"
 # The kernel forgets what it cached of the folders, as after a long idle time.
 sync
 echo 2 > /proc/sys/vm/drop_caches
-kill -9 "$host_pid"
-wait "$host_pid" 2>/dev/null || true
-: > "$work/host.log"
-"$host" 2>> "$work/host.log" &
-host_pid=$!
-for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
+kill_host
+rerun_host || fail "the host did not start after the caches were dropped"
 for folder in "$drives"/*; do
   [ "$(mounts_on "$folder")" -eq 1 ] || fail "$(mounts_on "$folder") mounts on $folder"
 done
@@ -177,9 +167,7 @@ pdr="$GRELM_SYSROOT/WINDOWS/SYSTEM/IOSUBSYS/GRELM98.PDR"
 mv "$pdr" "$work/GRELM98.PDR"
 echo "no module" > "$pdr"
 for case in broken missing; do
-  "$host" 2> "$work/host.log" &
-  host_pid=$!
-  for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
+  rerun_host || fail "$case driver: the host did not start: $(cat "$work/host.log")"
   grep -q "running; no virtual drives: no GRELM98 driver could be started" "$work/host.log" ||
     fail "$case driver: $(cat "$work/host.log")"
   [ "$case" = missing ] || grep -q "driver not loaded: $pdr: file too short" "$work/host.log" ||

@@ -31,14 +31,8 @@ done
 "$grelm" insert "${letters[2]}" "$work/disc3.gmd" > /dev/null  # ejected, then in again
 mv "$work/disc6.gmd" "$work/gone.gmd"
 
-kill -9 "$host_pid"
-wait "$host_pid" 2>/dev/null || true
-# Emptied here, so that the wait below cannot find the last host's "running".
-: > "$work/host.log"
-"$host" 2>> "$work/host.log" &
-host_pid=$!
-for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
-grep -q "running" "$work/host.log" || fail "the host did not start again"
+kill_host
+rerun_host || fail "the host did not start again"
 
 for n in 1 2 3; do
   [ "$(cat "$drives/${letters[n - 1]}/which.txt" 2>/dev/null)" = "disc $n" ] ||
@@ -61,10 +55,7 @@ grep -q "^${letters[0]}: .* $work/disc1.gmd " "$work/drives.txt" ||
 "$grelm" eject "${letters[0]}" > /dev/null
 echo secret | "$grelm" insert --password "${letters[3]}" "$work/disc4.gmd" > /dev/null
 stop_host
-: > "$work/host.log"
-"$host" 2>> "$work/host.log" &
-host_pid=$!
-for _ in $(seq 200); do grep -q "running" "$work/host.log" && break; sleep 0.1; done
+rerun_host || fail "the host did not start after a clean stop"
 [ -z "$(ls "$drives/${letters[0]}")" ] || fail "an ejected drive got its disc back"
 [ "$(cat "$drives/${letters[1]}/which.txt" 2>/dev/null)" = "disc 2" ] ||
   fail "disc 2 did not come back after a clean stop"

@@ -1,8 +1,11 @@
-// Job runs through the process writer with a recording progress callback.
+// Job runs through the process writer with a recording progress callback, and the checks of a
+// run whose write fails.
 #include "tests/grelmcore/writer_runs.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -17,6 +20,11 @@ std::size_t g_stop_at = 0;
 std::int32_t record_call(std::uint32_t done, std::uint32_t total) {
   g_calls.emplace_back(done, total);
   return g_calls.size() == g_stop_at ? 0 : 1;
+}
+
+// Whether `calls` are the first of `all`.
+bool begins(const ProgressCalls& all, const ProgressCalls& calls) {
+  return calls.size() <= all.size() && std::equal(calls.begin(), calls.end(), all.begin());
 }
 
 }  // namespace
@@ -46,6 +54,28 @@ std::pair<JobRun, JobRun> one_and_many(const ImageJob& job, unsigned threads, co
     JobRun many = run_job(job, threads, dir.file("many.gmd"), stop_at);
     if (std::time(nullptr) == before) return {std::move(one), std::move(many)};
   }
+}
+
+std::pair<JobRun, JobRun> expect_failed_write(const ImageJob& job, const JobRun& whole,
+                                              rlim_t size_limit, unsigned threads,
+                                              const ScratchDir& dir) {
+  std::pair<JobRun, JobRun> runs;
+  {
+    const FileSizeLimit limit(size_limit);
+    runs = one_and_many(job, threads, dir);
+  }
+  const auto& [one, many] = runs;
+  EXPECT_FALSE(one.result);
+  EXPECT_FALSE(many.result);
+  EXPECT_EQ(one.failure, "File too large");
+  EXPECT_EQ(many.failure, one.failure);
+  EXPECT_TRUE(one.file.empty());
+  EXPECT_TRUE(many.file.empty());
+  EXPECT_LE(one.calls.size(), many.calls.size());
+  EXPECT_LT(many.calls.size(), whole.calls.size());
+  EXPECT_TRUE(begins(many.calls, one.calls));
+  EXPECT_TRUE(begins(whole.calls, many.calls));
+  return runs;
 }
 
 std::string first_difference(const Bytes& a, const Bytes& b) {

@@ -38,6 +38,15 @@ JobRun run_job(const ImageJob& job, unsigned threads, const std::string& image_p
 std::pair<JobRun, JobRun> one_and_many(const ImageJob& job, unsigned threads, const ScratchDir& dir,
                                        std::size_t stop_at = 0);
 
+// Runs `job` on one thread and on `threads` while this process's files cannot grow past
+// `size_limit` bytes, and checks what a write failing on a worker gives: both runs fail with
+// the writer's reason "File too large" and leave no file, and their progress calls are the
+// first of `whole`'s (the job run to its end), the parallel run's going a few blocks further as
+// it learns of the failure later. The two runs, for the caller's further checks.
+std::pair<JobRun, JobRun> expect_failed_write(const ImageJob& job, const JobRun& whole,
+                                              rlim_t size_limit, unsigned threads,
+                                              const ScratchDir& dir);
+
 // Where two files first differ, or "" when they are equal (no dump of megabytes on failure).
 std::string first_difference(const Bytes& a, const Bytes& b);
 

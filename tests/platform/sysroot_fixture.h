@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/named_objects.h"
 #include "platform/registry.h"
+#include "tests/platform/named_objects_left.h"
 #include "tests/platform/scoped_env.h"
 #include "tests/platform/temp_folder.h"
 
@@ -19,11 +19,8 @@ class SysrootFixture : public ::testing::Test {
  protected:
   // Nothing the test made is left in /dev/shm: named objects go with their last user.
   void TearDown() override {
-    const std::string prefix = shared_object_name("").substr(1);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
-      const std::string name = entry.path().filename().string();
-      if (name.starts_with(prefix)) ADD_FAILURE() << "left in /dev/shm: " << name;
+    for (const std::string& name : named_objects_left()) {
+      ADD_FAILURE() << "left in /dev/shm: " << name;
     }
   }
 

@@ -1,24 +1,65 @@
 // Temporary folders and file helpers of the command-line tests.
 #include "tests/tools/cli_fixture.h"
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "facts/byte_order.h"
 #include "facts/image_format.h"
+#include "tests/platform/named_objects_left.h"
 
 namespace grelm::cli_test {
 
-CliTest::CliTest() {
+namespace {
+
+std::string fresh_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "grelm-cli-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  folder_ = pattern;
+  return pattern;
 }
 
-CliTest::~CliTest() { std::filesystem::remove_all(folder_); }
+}  // namespace
+
+CliTest::CliTest() : folder_(fresh_folder()), sysroot_("GRELM_SYSROOT", path("sysroot")) {}
+
+// Here rather than in a TearDown, so that what the tests' own members hold is gone too.
+CliTest::~CliTest() {
+  if (killed_) runs_to_clear_named_objects();
+  for (const std::string& name : platform::testing::named_objects_left()) {
+    ADD_FAILURE() << "left in /dev/shm: " << name;
+    ::shm_unlink(("/" + name).c_str());
+  }
+  std::filesystem::remove_all(folder_);
+}
+
+std::optional<int> CliTest::runs_to_clear_named_objects() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int runs = 0;; ++runs) {
+    if (platform::testing::named_objects_left().empty()) return runs;
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    if (runs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Any grelm opens the root's named objects as its library loads, and the last one to close
+    // an object removes it.
+    run_grelm({"--version"});
+  }
+}
+
+int CliTest::kill_outright(pid_t child) {
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  killed_ = true;
+  return status;
+}
 
 void CliTest::write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);

@@ -74,7 +74,6 @@ class DamagedRegistryTest : public CliTest, public ::testing::WithParamInterface
   std::string hive_name() const { return "sysroot/WINDOWS/SYSTEM.reg"; }
 
  private:
-  ScopedEnv sysroot_{"GRELM_SYSROOT", path("sysroot")};
   ScopedEnv platform_{"GRELM_PLATFORM", "9x"};
   ScopedEnv shell_{"GRELM_SHELL", "off"};
 };
@@ -124,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedRegistryTest, ::testing::ValuesIn(kDamage
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CliTest, CommandsWithoutTheRegistryRunBesideADamagedHive) {
-  const ScopedEnv sysroot{"GRELM_SYSROOT", path("sysroot")};
   std::filesystem::create_directories(path("sysroot/WINDOWS"));
   write_file("sysroot/WINDOWS/SYSTEM.reg", {'j', 'u', 'n', 'k', '\n'});
   write_file("source.iso", std::vector<std::uint8_t>(2048, 7));

@@ -52,7 +52,6 @@ class DriveCommandsTest : public CliTest {
   }
 
  private:
-  ScopedEnv sysroot_{"GRELM_SYSROOT", path("sysroot")};
   ScopedEnv platform_{"GRELM_PLATFORM", "9x"};
   ScopedEnv shell_{"GRELM_SHELL", "off"};
   ScopedEnv shell_log_{"GRELM_SHELL_LOG", path("shell.log")};

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
-#include "tests/platform/scoped_env.h"
+#include "tests/platform/named_objects_left.h"
 #include "tests/tools/cli_fixture.h"
 #include "tests/tools/sample_data.h"
 
@@ -28,13 +28,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kRounds = 20;
 
-// Starts grelm with `args`, its output thrown away.
-pid_t start_grelm(const std::vector<std::string>& args) {
+// Starts grelm with `args`, its output thrown away, reading `input` when one is given.
+pid_t start_grelm(const std::vector<std::string>& args, int input = -1) {
   const pid_t child = fork();
   if (child == 0) {
     std::vector<char*> argv{const_cast<char*>(GRELM_BINARY)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    if (input >= 0) dup2(input, STDIN_FILENO);
     freopen("/dev/null", "w", stdout);
     freopen("/dev/null", "w", stderr);
     execv(GRELM_BINARY, argv.data());
@@ -90,9 +91,7 @@ class InterruptedWriteTest : public CliTest {
       if (with_earlier) write_file(image, earlier);
       const pid_t child = start_grelm(args);
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-      kill(child, SIGKILL);
-      int status = 0;
-      waitpid(child, &status, 0);
+      const int status = kill_outright(child);
 
       if (!exists(image)) {
         EXPECT_FALSE(with_earlier) << "round " << round << ": the earlier image was lost";
@@ -131,9 +130,6 @@ class InterruptedWriteTest : public CliTest {
     return fs::file_size(file) == complete_size && check.exit_code == 0 &&
            field(check.out, "Complete") == "yes";
   }
-
- private:
-  platform::testing::ScopedEnv sysroot_{"GRELM_SYSROOT", path("sysroot")};
 };
 
 TEST_F(InterruptedWriteTest, KilledPackLeavesNoHalfImage) {
@@ -161,6 +157,33 @@ TEST_F(InterruptedWriteTest, KilledMkisoLeavesNoHalfImage) {
   EXPECT_GT(figures.partials_failed_by_check, 0);
 }
 
+// A grelm killed with the system root's named objects open leaves them, as any crash would; a
+// later grelm on that root clears them.
+TEST_F(InterruptedWriteTest, AKilledGrelmsNamedObjectsGoWithTheNextOne) {
+  using platform::testing::named_objects_left;
+  write_file("source.iso", sample_sectors(Content::Text, 100));
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  // It waits for the new image's password on the pipe, its library loaded.
+  const pid_t child =
+      start_grelm({"pack", path("source.iso"), path("disc.gmd"), "--password"}, input[0]);
+  close(input[0]);
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  while (named_objects_left().empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill_outright(child);
+  close(input[1]);
+  const std::vector<std::string> left = named_objects_left();
+  EXPECT_FALSE(left.empty());
+  EXPECT_FALSE(exists("disc.gmd"));
+  const std::optional<int> runs = runs_to_clear_named_objects();
+  ASSERT_TRUE(runs.has_value());
+  EXPECT_EQ(named_objects_left(), std::vector<std::string>{});
+  std::printf("[ figures  ] a killed grelm left %zu named objects, cleared by grelm run %d\n",
+              left.size(), *runs);
+}
+
 // What a writer killed before, during or after its index write leaves, made by hand from a good
 // image of 94 blocks; check, insert and unpack all refuse it, naming what is missing.
 struct Unfinished {
@@ -173,10 +196,7 @@ struct Unfinished {
 
 void PrintTo(const Unfinished& c, std::ostream* out) { *out << c.name; }
 
-class UnfinishedImageTest : public CliTest, public ::testing::WithParamInterface<Unfinished> {
- private:
-  platform::testing::ScopedEnv sysroot_{"GRELM_SYSROOT", path("sysroot")};
-};
+class UnfinishedImageTest : public CliTest, public ::testing::WithParamInterface<Unfinished> {};
 
 TEST_P(UnfinishedImageTest, IsRefusedByCheckInsertAndUnpack) {
   const Unfinished& c = GetParam();

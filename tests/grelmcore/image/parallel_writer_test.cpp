@@ -146,26 +146,12 @@ TEST(ParallelWriter, AFailedWriteOnAWorkerFailsTheJobWithItsReason) {
   const JobRun whole = run_job(stream_job(data, 32'768, 1), 1, dir.file("whole.gmd"));
   ASSERT_TRUE(whole.result);
   for (const unsigned threads : kThreadCounts) {
-    std::pair<JobRun, JobRun> runs;
-    {
-      // Room for the header, the index and about 40 records.
-      const FileSizeLimit limit(kFirstRecordOffset + 1'500'000);
-      runs = one_and_many(stream_job(data, 32'768, 1), threads, dir);
-    }
-    const auto& [one, many] = runs;
-    EXPECT_FALSE(one.result);
-    EXPECT_FALSE(many.result);
-    EXPECT_EQ(one.failure, "File too large");
-    EXPECT_EQ(many.failure, one.failure);
-    // Neither leaves a file behind.
-    EXPECT_TRUE(one.file.empty());
-    EXPECT_TRUE(many.file.empty());
-    // The parallel writer learns of the failure a few blocks later: its calls go on as the
-    // whole job's would, by fewer calls than its blocks in flight.
+    // Room for the header, the index and about 40 records.
+    const auto [one, many] = expect_failed_write(stream_job(data, 32'768, 1), whole,
+                                                 kFirstRecordOffset + 1'500'000, threads, dir);
+    // The parallel writer goes on by fewer calls than its blocks in flight.
+    ASSERT_FALSE(one.calls.empty());
     ASSERT_LE(one.calls.size(), many.calls.size());
-    EXPECT_TRUE(std::equal(one.calls.begin(), one.calls.end(), many.calls.begin()));
-    ASSERT_LT(many.calls.size(), whole.calls.size());
-    EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
     EXPECT_LE(many.calls.back().first - one.calls.back().first, 32 * (2 * threads + 2));
   }
 }

@@ -217,22 +217,7 @@ TEST_F(MkisofsTest, AFailedWriteOnAWorkerFailsTheImageWithItsCause) {
   make_mixed_folder(source);
   const JobRun whole = run_job(mkiso_job(source), 1, dir.file("whole.gmd"));
   ASSERT_GT(whole.file.size(), kFirstRecordOffset + 1'000'000);
-  std::pair<JobRun, JobRun> runs;
-  {
-    const FileSizeLimit limit(kFirstRecordOffset + 500'000);
-    runs = one_and_many(mkiso_job(source), 6, dir);
-  }
-  const auto& [one, many] = runs;
-  EXPECT_FALSE(one.result);
-  EXPECT_FALSE(many.result);
-  EXPECT_EQ(many.failure, "File too large");
-  EXPECT_EQ(one.failure, many.failure);
-  EXPECT_TRUE(one.file.empty());
-  EXPECT_TRUE(many.file.empty());
-  // The workers' failure shows a few blocks later; until then the calls are the whole job's.
-  ASSERT_LE(one.calls.size(), many.calls.size());
-  ASSERT_LT(many.calls.size(), whole.calls.size());
-  EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
+  expect_failed_write(mkiso_job(source), whole, kFirstRecordOffset + 500'000, 6, dir);
 
   // The reason reaches the caller of the builder.
   std::string reason;

@@ -1,11 +1,14 @@
 // The job dialogs' windows over their rules: captions, what the controls show and enable, the
-// refusal to close while a job runs, and the ripper's track list.
+// refusal to close while a job runs, the ripper's track list, and room for every control's text.
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
 #include "grelmdesk/controls/shade_button.h"
+#include "grelmdesk/jobs/folder_image_dlg.h"
 #include "grelmdesk/jobs/mirror_disc_dlg.h"
 #include "grelmdesk/jobs/ripper_dlg.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
@@ -74,6 +77,51 @@ TEST_F(JobDialogsTest, TheRipperListsTheTracksAndCountsTheSelection) {
   EXPECT_EQ(dialog.selected_count_label()->text(), "0");
   EXPECT_FALSE(dialog.ok_button()->isEnabled());
 }
+
+// The width a shaded control needs for its whole text: 6 pixels inside each edge, and for a
+// check box its 16-pixel box and a gap of 4 before the text.
+int needed_width(const CShadeButton* control, bool with_box) {
+  const int text = control->fontMetrics().size(Qt::TextShowMnemonic, control->text()).width();
+  return 2 * 6 + (with_box ? 16 + 4 : 0) + text;
+}
+
+// At each dialog's default size, in the default font and in one half as large again, every
+// check box and button shows its whole text.
+class ControlRoomTest : public JobDialogsTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ControlRoomTest, EveryControlHasRoomForItsWholeText) {
+  attach_audio_tracks('E', {75, 150, 225});
+  ready();
+  const QFont default_font = QApplication::font();
+  QFont font = default_font;
+  font.setPointSizeF(default_font.pointSizeF() * GetParam());
+  QApplication::setFont(font);
+  CMirrorDiscDlg mirror(default_folder(), prompts_);
+  CFolderImageDlg folder(default_folder(), prompts_);
+  CRipperDlg ripper(default_folder(), prompts_);
+  const std::vector<std::pair<QDialog*, std::vector<CShadeButton*>>> dialogs{
+      {&mirror, {mirror.compress_box(), mirror.protected_box()}},
+      {&folder, {folder.compress_box(), folder.protected_box()}},
+      {&ripper, {ripper.playlist_box()}}};
+  for (const auto& [dialog, boxes] : dialogs) {
+    dialog->show();
+    const std::string caption = dialog->windowTitle().toStdString();
+    for (const CShadeButton* box : boxes) {
+      EXPECT_GE(box->width(), needed_width(box, true))
+          << caption << ": " << box->text().toStdString();
+    }
+    const auto controls = dialog->findChildren<CShadeButton*>();
+    EXPECT_GE(controls.size(), 5) << caption;
+    for (const CShadeButton* control : controls) {
+      EXPECT_GE(control->width(), needed_width(control, false))
+          << caption << ": " << control->text().toStdString();
+    }
+  }
+  EXPECT_EQ(mirror.compress_box()->text(), "Use data compress");
+  QApplication::setFont(default_font);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontScales, ControlRoomTest, ::testing::Values(1.0, 1.5));
 
 }  // namespace
 }  // namespace grelmdesk::testing

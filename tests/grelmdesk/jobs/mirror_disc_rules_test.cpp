@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "grelmcore/grelmcore.h"
-#include "grelmdesk/jobs/job_texts.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
 
 namespace grelmdesk::testing {

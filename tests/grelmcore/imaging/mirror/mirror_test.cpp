@@ -228,21 +228,7 @@ TEST_F(MirrorTest, AFailedWriteOnAWorkerFailsTheMirror) {
   const test::JobRun whole = test::run_job(mirror_job('E'), 1, dir.file("whole.gmd"));
   ASSERT_TRUE(whole.result);
   ASSERT_GT(whole.file.size(), image::kFirstRecordOffset + 120'000);
-  std::pair<test::JobRun, test::JobRun> runs;
-  {
-    const test::FileSizeLimit limit(image::kFirstRecordOffset + 50'000);
-    runs = test::one_and_many(mirror_job('E'), 6, dir);
-  }
-  const auto& [one, many] = runs;
-  EXPECT_FALSE(one.result);
-  EXPECT_FALSE(many.result);
-  EXPECT_EQ(many.failure, "File too large");
-  EXPECT_EQ(one.failure, many.failure);
-  EXPECT_TRUE(one.file.empty());
-  EXPECT_TRUE(many.file.empty());
-  ASSERT_LE(one.calls.size(), many.calls.size());
-  ASSERT_LT(many.calls.size(), whole.calls.size());
-  EXPECT_TRUE(std::equal(many.calls.begin(), many.calls.end(), whole.calls.begin()));
+  test::expect_failed_write(mirror_job('E'), whole, image::kFirstRecordOffset + 50'000, 6, dir);
   // The drive is free for the next job.
   EXPECT_EQ(mirror('E', nullptr), 1);
 }
