@@ -4,6 +4,8 @@
 
 #include "GRELM98/driver.h"
 #include "facts/byte_order.h"
+#include "facts/msf.h"
+#include "facts/raw_toc.h"
 
 namespace grelm98 {
 namespace {
@@ -39,13 +41,11 @@ void complete(Iop* iop, std::uint32_t status) {
 
 // The Red Book form of an LBA: frame, second, minute from the lowest byte, counted from the start
 // of the disc.
-std::uint32_t red_book(std::uint32_t lba) {
-  const std::uint32_t a = lba + 150;
-  return (a % 75) | ((a / 75) % 60) << 8 | (a / 4500) << 16;
-}
+std::uint32_t red_book(std::uint32_t lba) { return grelm::cd::Msf::of_address(lba).red_book(); }
 
 std::uint32_t descriptor_address(const std::uint8_t* toc, std::uint32_t index) {
-  return grelm::load_be32(toc + 4 + 8 * index + 4);
+  return grelm::load_be32(toc + grelm::cd::raw_toc_descriptor_offset(index) +
+                          grelm::cd::kRawTocAddressOffset);
 }
 
 bool holds_image(const DriveRecord& drive) { return drive.file_handle != 0; }
@@ -224,7 +224,8 @@ void Driver::ioctl(Iop* iop, DriveRecord& drive) {
       ok = audio && track >= 1 && track <= last_track && last_track <= kLastAddressableTrack;
       if (ok) {
         grelm::store_le32(buffer + 8, red_book(descriptor_address(toc, track - 1)));
-        buffer[12] = static_cast<std::uint8_t>(toc[4 + 8 * (track - 1) + 1] | 0x30);
+        buffer[12] = static_cast<std::uint8_t>(
+            toc[grelm::cd::raw_toc_descriptor_offset(track - 1) + 1] | 0x30);
       }
       break;
     }

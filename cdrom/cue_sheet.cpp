@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "facts/msf.h"
+
 namespace grelm::platform {
 namespace {
 
@@ -56,10 +58,11 @@ std::optional<std::uint32_t> msf_frames(std::string_view text) {
   const auto minutes = number_of(text.substr(0, text.size() - 6));
   const auto seconds = number_of(text.substr(text.size() - 5, 2));
   const auto frames = number_of(text.substr(text.size() - 2, 2));
-  if (!minutes || !seconds || !frames || *minutes > 999 || *seconds >= 60 || *frames >= 75) {
+  if (!minutes || !seconds || !frames || *minutes > 999 || *seconds >= cd::kSecondsPerMinute ||
+      *frames >= cd::kFramesPerSecond) {
     return std::nullopt;
   }
-  return (*minutes * 60 + *seconds) * 75 + *frames;
+  return cd::Msf{*minutes, *seconds, *frames}.to_frames();
 }
 
 std::optional<TrackMode> mode_of(std::string_view word) {

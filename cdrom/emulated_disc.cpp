@@ -11,6 +11,7 @@
 #include "cdrom/cd_text_answer.h"
 #include "cdrom/scsi_commands.h"
 #include "facts/byte_order.h"
+#include "facts/msf.h"
 #include "facts/read_fully.h"
 #include "platform/regular_file.h"
 
@@ -21,7 +22,6 @@ constexpr std::uint32_t kRawSectorSize = scsi::kRawFrameSize;
 constexpr std::uint32_t kUserDataSize = scsi::kUserDataSize;
 constexpr std::uint32_t kRawUserDataOffset = 16;  // after sync and header
 constexpr std::size_t kInquirySize = 36;
-constexpr std::uint8_t kLeadOutTrack = 0xAA;
 constexpr std::uint8_t kAudioControl = 0x10;  // ADR 1, two-channel audio
 constexpr std::uint8_t kDataControl = 0x14;   // ADR 1, data track
 
@@ -107,8 +107,11 @@ std::variant<std::unique_ptr<EmulatedDisc>, std::string> EmulatedDisc::load(
                " does not end on a whole sector of its file";
       }
       const auto length = static_cast<std::uint32_t>((end - offset) / sector);
-      disc->tracks_.push_back({track.number, track.mode, file_start + frames_in_file, length,
-                               disc->files_.size(), offset});
+      const std::uint8_t control = track.mode == TrackMode::Audio ? kAudioControl : kDataControl;
+      disc->tracks_.push_back({{track.number, control, file_start + frames_in_file, length},
+                               track.mode,
+                               disc->files_.size(),
+                               offset});
       frames_in_file += length;
       offset = end;
     }
@@ -200,10 +203,10 @@ bool EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb, std::span<std::ui
   auto add = [&](std::uint8_t number, std::uint8_t control, std::uint32_t lba) {
     std::uint8_t descriptor[8] = {0, control, number, 0, 0, 0, 0, 0};
     if (msf) {
-      const std::uint32_t frames = lba + 150;
-      descriptor[5] = static_cast<std::uint8_t>(frames / 4500);
-      descriptor[6] = static_cast<std::uint8_t>(frames / 75 % 60);
-      descriptor[7] = static_cast<std::uint8_t>(frames % 75);
+      const cd::Msf time = cd::Msf::of_address(lba);
+      descriptor[5] = static_cast<std::uint8_t>(time.minutes);
+      descriptor[6] = static_cast<std::uint8_t>(time.seconds);
+      descriptor[7] = static_cast<std::uint8_t>(time.frames);
     } else {
       store_be32(descriptor + 4, lba);
     }
@@ -211,11 +214,10 @@ bool EmulatedDisc::read_toc(std::span<const std::uint8_t> cdb, std::span<std::ui
   };
   for (const DiscTrack& track : tracks_) {
     if (track.number >= from_track) {
-      add(track.number, track.mode == TrackMode::Audio ? kAudioControl : kDataControl, track.start);
+      add(track.number, track.control, track.start);
     }
   }
-  add(kLeadOutTrack, tracks_.back().mode == TrackMode::Audio ? kAudioControl : kDataControl,
-      lead_out_);
+  add(cd::kLeadOutTrackNumber, tracks_.back().control, lead_out_);
   const auto length = static_cast<std::uint16_t>(answer.size() - 2);
   answer[0] = static_cast<std::uint8_t>(length >> 8);
   answer[1] = static_cast<std::uint8_t>(length);

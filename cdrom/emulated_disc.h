@@ -17,15 +17,14 @@
 #include "cdrom/cue_sheet.h"
 #include "cdrom/drive_volume.h"
 #include "cdrom/scsi_device.h"
+#include "facts/raw_toc.h"
 #include "facts/unique_fd.h"
 
 namespace grelm::platform {
 
-struct DiscTrack {
-  std::uint8_t number = 0;
+// A track of the disc as its table of contents gives it, and where its sectors lie.
+struct DiscTrack : cd::Track {
   TrackMode mode = TrackMode::Audio;
-  std::uint32_t start = 0;   // LBA
-  std::uint32_t length = 0;  // frames
   std::size_t file = 0;      // index into the disc's files
   std::uint64_t offset = 0;  // byte offset of the track's first sector in its file
 };

@@ -2,16 +2,19 @@
 #include "ios/drive_medium.h"
 
 #include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "facts/byte_order.h"
 #include "facts/control_codes.h"
+#include "facts/raw_toc.h"
 
 namespace grelm::ios {
 namespace {
 
 using namespace grelm::drives;
 constexpr std::uint16_t kAudioImage = 1;
-constexpr std::uint8_t kDataTrackBit = 0x04;
 // The supervisor hands the driver at most this many sectors in one read.
 constexpr std::uint32_t kSectorsPerRead = 16 * 32;
 
@@ -95,16 +98,10 @@ void DriveMedium::mount() {
   }
 
   if (type == kAudioImage) {
-    const std::uint8_t* toc = &query[kQueryTocOffset];
-    std::vector<cdfs::TocTrack> tracks;
-    const std::uint8_t last = toc[3];
-    for (std::uint32_t i = 0; i < last && i + 1 < 100; ++i) {
-      const std::uint8_t* d = toc + 4 + 8 * i;
-      const std::uint32_t start = load_be32(d + 4);
-      const std::uint32_t next = load_be32(d + 8 + 4);
-      tracks.push_back({d[2], start, next > start ? next - start : 0, (d[1] & kDataTrackBit) == 0});
-    }
-    audio_.emplace(tracks);
+    // A table the track list refuses shows an empty folder.
+    const std::optional<std::vector<cd::Track>> tracks =
+        cd::parse_raw_toc(std::span<const std::uint8_t>(query).subspan(kQueryTocOffset));
+    audio_.emplace(tracks ? *tracks : std::vector<cd::Track>());
     kind_ = MediumKind::kAudio;
     return;
   }

@@ -23,8 +23,8 @@ bool physical_toc(const DriveDescriptor& drive, TocRecord& toc) {
   if (handle == 0) return false;
   std::array<std::uint8_t, kRawTocLength> raw{};
   const bool read = read_raw_toc(handle, raw) == kCommandSuccess;
-  // A disc without tracks has nothing to convert.
-  const bool converted = read && raw[3] != 0 && toc_from_raw(raw, toc);
+  // A disc without tracks has nothing to convert, nor one whose first track cannot be told.
+  const bool converted = read && raw[3] != 0 && toc_from_raw(raw, toc) && toc.last != 0;
   close_drive(handle);
   return converted;
 }

@@ -1,58 +1,36 @@
-// Address conversion and the raw table of contents to TocRecord conversion.
+// The raw table of contents into a TocRecord, and the exported packed MSF conversions.
 #include "grelmcore/cdaccess/toc_record.h"
 
-#include "facts/byte_order.h"
+#include <optional>
+#include <vector>
+
+#include "facts/msf.h"
+#include "facts/raw_toc.h"
 
 namespace grelm::cd {
-
-std::uint32_t lba_to_msf(std::uint32_t lba) {
-  const std::uint32_t minutes = lba / (60 * kFramesPerSecond);
-  const std::uint32_t seconds = (lba / kFramesPerSecond) % 60;
-  const std::uint32_t frames = lba % kFramesPerSecond;
-  // Minutes above 255 run into the seconds byte, as the packed form has always done.
-  return (seconds << 8) | (frames << 16) | minutes;
-}
-
-std::uint32_t msf_to_lba(std::uint32_t msf) {
-  const std::uint32_t minutes = msf & 0xFF;
-  const std::uint32_t seconds = (msf >> 8) & 0xFF;
-  const std::uint32_t frames = (msf >> 16) & 0xFF;
-  return (minutes * 60 + seconds) * kFramesPerSecond + frames;
-}
-
-std::optional<std::uint32_t> lead_out_of_raw(std::span<const std::uint8_t> raw) {
-  if (raw.size() < kRawTocHeaderSize) return std::nullopt;
-  const std::size_t descriptor = kRawTocHeaderSize + std::size_t{raw[3]} * kRawTocDescriptorSize;
-  if (raw.size() < descriptor + kRawTocDescriptorSize) return std::nullopt;
-  return load_be32(raw.data() + descriptor + 4);
-}
 
 bool toc_from_raw(std::span<const std::uint8_t> raw, TocRecord& record) {
   if (raw.size() < kRawTocHeaderSize) return false;
   record.first = raw[2];
   record.last = raw[3];
-  if (record.last >= kMaxTocEntries) return false;
-  // Entry i needs descriptor i + 1 for its length.
-  if (raw.size() < kRawTocHeaderSize + (std::size_t{record.last} + 1) * kRawTocDescriptorSize) {
-    return false;
-  }
+  const std::optional<std::vector<Track>> tracks = parse_raw_toc(raw);
+  if (!tracks) return false;
 
-  auto descriptor = [&](std::size_t i) {
-    return raw.data() + kRawTocHeaderSize + i * kRawTocDescriptorSize;
-  };
-  for (std::size_t i = 0; i < record.last; ++i) {
+  record.last = static_cast<std::uint8_t>(tracks->size());
+  for (std::size_t i = 0; i < tracks->size(); ++i) {
+    const Track& track = (*tracks)[i];
     TocEntry& entry = record.entries[i];
-    entry.start = load_be32(descriptor(i) + 4);
-    entry.length = load_be32(descriptor(i + 1) + 4) - entry.start;
-    entry.control = descriptor(i)[1];
-    entry.start_msf = lba_to_msf(entry.start + kLeadInFrames);
-    entry.length_msf = lba_to_msf(entry.length);
+    entry.start = track.start;
+    entry.length = track.length;
+    entry.control = track.control;
+    entry.start_msf = Msf::of_address(track.start).packed();
+    entry.length_msf = Msf::of_frames(track.length).packed();
   }
   return true;
 }
 
 }  // namespace grelm::cd
 
-uint32_t gm_lba_msf(uint32_t lba) { return grelm::cd::lba_to_msf(lba); }
+uint32_t gm_lba_msf(uint32_t lba) { return grelm::cd::Msf::of_frames(lba).packed(); }
 
-uint32_t gm_msf_lba(uint32_t msf) { return grelm::cd::msf_to_lba(msf); }
+uint32_t gm_msf_lba(uint32_t msf) { return grelm::cd::Msf::unpack(msf).to_frames(); }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "facts/byte_order.h"
-#include "grelmcore/cdaccess/toc_record.h"
+#include "facts/raw_toc.h"
 #include "grelmcore/image/block_reader.h"
 #include "grelmcore/image/header_reading.h"
 

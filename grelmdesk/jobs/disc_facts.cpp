@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "cdrom/volume_label.h"
+#include "facts/msf.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/shell/profile_settings.h"
 #include "platform/user_name.h"
@@ -51,10 +52,10 @@ DiscReading read_disc(char letter) {
   const TocRecord& toc = reading.toc;
   if (reading.format == 0 && toc.last >= 1) {
     // The start of the last track (lead-in included), not the end of the disc.
-    const std::uint32_t start = toc.entries[toc.last - 1].start_msf;
+    const auto start = grelm::cd::Msf::unpack(toc.entries[toc.last - 1].start_msf);
     char text[32];
-    std::snprintf(text, sizeof text, "%dm:%02ds", static_cast<int>(start & 0xFF),
-                  static_cast<int>((start >> 8) & 0xFF));
+    std::snprintf(text, sizeof text, "%dm:%02ds", static_cast<int>(start.minutes),
+                  static_cast<int>(start.seconds));
     reading.size_text = text;
   } else if (reading.format == 1) {
     reading.size_text = megabytes(toc.entries[0].length / kSectorsPerMiB);

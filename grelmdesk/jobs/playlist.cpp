@@ -1,11 +1,12 @@
 // Writing the playlist as the tracks are done, so a failed rip keeps the entries before it.
 #include "grelmdesk/jobs/playlist.h"
 
+#include "facts/msf.h"
+
 namespace grelmdesk {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-constexpr std::uint32_t kFramesPerSecond = 75;
 
 void write_text(std::FILE* file, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), file);
@@ -15,7 +16,7 @@ void write_text(std::FILE* file, const std::string& text) {
 }  // namespace
 
 std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& mp3_path) {
-  return "#EXTINF:" + std::to_string(frames / kFramesPerSecond) + ",Unknown - Track " +
+  return "#EXTINF:" + std::to_string(frames / grelm::cd::kFramesPerSecond) + ",Unknown - Track " +
          std::to_string(track_number) + kLineEnd + mp3_path + kLineEnd;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "facts/msf.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/dialogs/prompts.h"
 #include "grelmdesk/jobs/disc_facts.h"
@@ -33,9 +34,10 @@ std::string absolute_folder(const std::string& folder) {
 }  // namespace
 
 std::string ripper_track_line(int track_number, std::uint32_t length_msf) {
+  const auto length = grelm::cd::Msf::unpack(length_msf);
   char text[48];
   std::snprintf(text, sizeof text, "Track %02d, %dm : %02ds", track_number,
-                static_cast<int>(length_msf & 0xFF), static_cast<int>((length_msf >> 8) & 0xFF));
+                static_cast<int>(length.minutes), static_cast<int>(length.seconds));
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "facts/msf.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmdesk/sound/sound_output.h"
 
@@ -45,7 +46,7 @@ class PlayerView {
 
 class PlayerCore {
  public:
-  static constexpr std::uint32_t kStepSectors = 5 * 75;
+  static constexpr std::uint32_t kStepSectors = 5 * grelm::cd::kFramesPerSecond;
 
   PlayerCore(SoundOutput& sound, PlayerView& view);
   PlayerCore(const PlayerCore&) = delete;

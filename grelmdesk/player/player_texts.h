@@ -6,8 +6,6 @@
 
 namespace grelmdesk {
 
-inline constexpr std::uint32_t kSectorsPerSecond = 75;
-
 // "[ Track 01 ] ---- Length [ 3m : 07s]" for track number `track` with a packed MSF length.
 std::string track_line(int track, std::uint32_t length_msf);
 // "01  03:25": track number, two blanks, minutes and seconds of `elapsed_sectors`.

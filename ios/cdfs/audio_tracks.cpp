@@ -9,17 +9,15 @@
 namespace grelm::cdfs {
 namespace {
 
-constexpr std::uint8_t kLastTrack = 99;
-
 // The frames a track's WAV file holds: no more than its size fields and block addresses allow.
-std::uint32_t wav_frames(const TocTrack& track) {
+std::uint32_t wav_frames(const cd::Track& track) {
   constexpr std::uint32_t kMaxDataBytes =
       std::numeric_limits<std::uint32_t>::max() - (kWavHeaderSize - 8);
   const std::uint32_t addressable = std::numeric_limits<std::uint32_t>::max() - track.start;
-  return std::min({track.frames, kMaxDataBytes / kFrameSize, addressable});
+  return std::min({track.length, kMaxDataBytes / kFrameSize, addressable});
 }
 
-std::uint64_t wav_size(const TocTrack& track) {
+std::uint64_t wav_size(const cd::Track& track) {
   return kWavHeaderSize + std::uint64_t{wav_frames(track)} * kFrameSize;
 }
 
@@ -32,20 +30,20 @@ std::string track_name(std::uint8_t number) {
 
 }  // namespace
 
-AudioTracks::AudioTracks(std::span<const TocTrack> toc) {
-  std::vector<TocTrack> tracks;
-  for (const TocTrack& track : toc) {
+AudioTracks::AudioTracks(std::span<const cd::Track> toc) {
+  std::vector<cd::Track> tracks;
+  for (const cd::Track& track : toc) {
     const bool taken = std::any_of(tracks.begin(), tracks.end(),
-                                   [&](const TocTrack& t) { return t.number == track.number; });
-    if (track.audio && track.number >= 1 && track.number <= kLastTrack && wav_frames(track) > 0 &&
-        !taken) {
+                                   [&](const cd::Track& t) { return t.number == track.number; });
+    if (track.audio() && track.number >= 1 && track.number <= cd::kLastTrackNumber &&
+        wav_frames(track) > 0 && !taken) {
       tracks.push_back(track);
     }
   }
   std::sort(tracks.begin(), tracks.end(),
-            [](const TocTrack& a, const TocTrack& b) { return a.number < b.number; });
-  for (TocTrack track : tracks) {
-    track.frames = wav_frames(track);
+            [](const cd::Track& a, const cd::Track& b) { return a.number < b.number; });
+  for (cd::Track track : tracks) {
+    track.length = wav_frames(track);
     files_.push_back({track_name(track.number), wav_size(track), track});
   }
 }
@@ -56,7 +54,7 @@ const TrackFile* AudioTracks::find(std::string_view name) const {
   return it == files_.end() ? nullptr : &*it;
 }
 
-WavRange map_wav_range(const TocTrack& track, std::uint64_t offset, std::size_t size) {
+WavRange map_wav_range(const cd::Track& track, std::uint64_t offset, std::size_t size) {
   WavRange range;
   const std::uint64_t total = wav_size(track);
   if (offset >= total) return range;
@@ -78,7 +76,7 @@ WavRange map_wav_range(const TocTrack& track, std::uint64_t offset, std::size_t 
   return range;
 }
 
-bool read_wav(const TocTrack& track, std::uint64_t offset, std::span<std::uint8_t> out,
+bool read_wav(const cd::Track& track, std::uint64_t offset, std::span<std::uint8_t> out,
               const ReadFrames& read_frames, std::size_t& done) {
   done = 0;
   const WavRange range = map_wav_range(track, offset, out.size());

@@ -11,22 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "facts/raw_toc.h"
+
 namespace grelm::cdfs {
 
 inline constexpr std::uint32_t kFrameSize = 2352;
 
-// One track of the table of contents.
-struct TocTrack {
-  std::uint8_t number = 0;   // 1 to 99
-  std::uint32_t start = 0;   // first frame's logical block address
-  std::uint32_t frames = 0;  // length in frames
-  bool audio = false;        // control bit 0x04 clear
-};
-
 struct TrackFile {
   std::string name;  // "Track01.wav"
   std::uint64_t size = 0;
-  TocTrack track;
+  cd::Track track;
 };
 
 // What a byte range of a track's WAV file consists of: part of the header, then the data bytes
@@ -47,7 +41,7 @@ class AudioTracks {
  public:
   // Keeps the audio tracks numbered 1 to 99 that have frames, in track order, the first of each
   // number. A track longer than a WAV file can describe is cut to what fits.
-  explicit AudioTracks(std::span<const TocTrack> toc);
+  explicit AudioTracks(std::span<const cd::Track> toc);
 
   const std::vector<TrackFile>& files() const { return files_; }
   const TrackFile* find(std::string_view name) const;
@@ -57,11 +51,11 @@ class AudioTracks {
 };
 
 // The parts of `size` bytes from `offset` on, cut at the end of the file.
-WavRange map_wav_range(const TocTrack& track, std::uint64_t offset, std::size_t size);
+WavRange map_wav_range(const cd::Track& track, std::uint64_t offset, std::size_t size);
 
 // Fills `out` from `offset` on with a single call of `read_frames`; `done` is short only at the
 // end of the file. False when the frames could not be read.
-bool read_wav(const TocTrack& track, std::uint64_t offset, std::span<std::uint8_t> out,
+bool read_wav(const cd::Track& track, std::uint64_t offset, std::span<std::uint8_t> out,
               const ReadFrames& read_frames, std::size_t& done);
 
 }  // namespace grelm::cdfs

@@ -73,6 +73,14 @@ fi
 grep -q "Input/output error" "$work/cat.err" || fail "reading the corrupt track said: $(cat "$work/cat.err")"
 "$grelm" eject "$letter" > /dev/null
 
+# A table of contents whose second track starts after the third: only the first can be told, so
+# the folder shows that one, whole.
+"$build/bin/make_audio_image" "$work/frames.raw" "$work/disordered.gmd" 0 250 100
+"$grelm" insert "$letter" "$work/disordered.gmd" > /dev/null
+[ "$(ls "$mount")" = "Track01.wav" ] || fail "a disordered table shows: $(ls "$mount")"
+[ "$(stat -c %s "$mount/Track01.wav")" -eq $((44 + 250 * 2352)) ] || fail "Track01.wav size"
+"$grelm" eject "$letter" > /dev/null
+
 # Load: 10,000 insert, eject and query requests from 4 processes while the mount is read.
 for side in a b; do
   mkdir -p "$work/load-$side"

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "facts/msf.h"
 #include "grelmcore/grelmcore.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
@@ -39,10 +40,10 @@ std::string printable(const char* text) {
 }
 
 // A packed MSF value as mm:ss:ff.
-std::string msf_text(std::uint32_t msf) {
+std::string msf_text(std::uint32_t packed) {
+  const cd::Msf msf = cd::Msf::unpack(packed);
   char text[16];
-  std::snprintf(text, sizeof(text), "%02u:%02u:%02u", msf & 0xFF, (msf >> 8) & 0xFF,
-                (msf >> 16) & 0xFF);
+  std::snprintf(text, sizeof(text), "%02u:%02u:%02u", msf.minutes, msf.seconds, msf.frames);
   return text;
 }
 

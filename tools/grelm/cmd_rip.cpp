@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "facts/msf.h"
 #include "grelmcore/cdaccess/disc_titles.h"
 #include "grelmcore/cdaccess/letter_address.h"
 #include "grelmcore/grelmcore.h"
@@ -41,7 +42,6 @@ constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", 
 constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
 constexpr char kPlaylistName[] = "Winamp.m3u";
-constexpr std::uint32_t kFramesPerSecond = 75;
 
 std::int32_t bitrate_index(const char* text) {
   if (text == nullptr) return 8;
@@ -236,7 +236,7 @@ int run_rip(std::span<char* const> words) {
           titled && !tags.title.empty() ? tags.title : "Track " + std::to_string(number);
       const std::string artist = titled && !tags.artist.empty() ? tags.artist : "Unknown";
       std::fprintf(playlist, "#EXTINF:%d,%s - %s\n%s\n",
-                   static_cast<int>(tracks[p].frames / kFramesPerSecond), artist.c_str(),
+                   static_cast<int>(tracks[p].frames / cd::kFramesPerSecond), artist.c_str(),
                    title.c_str(), titled ? names[p].c_str() : path);
     }
   }

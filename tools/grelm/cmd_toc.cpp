@@ -1,6 +1,8 @@
 // grelm toc LETTER: the table of contents of the disc in a CD-ROM drive.
 #include <cstdio>
 
+#include "facts/msf.h"
+#include "facts/raw_toc.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
@@ -11,7 +13,6 @@ namespace grelm::cli {
 namespace {
 
 constexpr const char* kFormatNames[] = {"Audio", "Data", "Video"};
-constexpr std::uint8_t kDataTrackBit = 0x04;
 
 }  // namespace
 
@@ -24,13 +25,12 @@ int run_toc(std::span<char* const> words) {
   std::printf("Track  Type   Start   Length  Start time  Length\n");
   for (std::uint8_t i = 0; i < toc->last; ++i) {
     const TocEntry& entry = toc->entries[i];
-    const auto minutes = [](std::uint32_t msf) { return msf & 0xFF; };
-    const auto seconds = [](std::uint32_t msf) { return (msf >> 8) & 0xFF; };
-    const auto frames = [](std::uint32_t msf) { return (msf >> 16) & 0xFF; };
+    const cd::Msf start = cd::Msf::unpack(entry.start_msf);
+    const cd::Msf length = cd::Msf::unpack(entry.length_msf);
     std::printf("%5u  %-5s %7u %8u  %02u:%02u:%02u    %02u:%02u\n", toc->first + i,
-                (entry.control & kDataTrackBit) != 0 ? "data" : "audio", entry.start, entry.length,
-                minutes(entry.start_msf), seconds(entry.start_msf), frames(entry.start_msf),
-                minutes(entry.length_msf), seconds(entry.length_msf));
+                (entry.control & cd::kDataTrackBit) != 0 ? "data" : "audio", entry.start,
+                entry.length, start.minutes, start.seconds, start.frames, length.minutes,
+                length.seconds);
   }
   return kExitOk;
 }

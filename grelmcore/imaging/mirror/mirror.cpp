@@ -7,9 +7,9 @@
 #include <cstring>
 #include <span>
 
+#include "facts/raw_toc.h"
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/letter_address.h"
-#include "grelmcore/cdaccess/toc_record.h"
 #include "grelmcore/image/writer.h"
 #include "grelmcore/imaging/isobuilder/mkisofs.h"
 #include "grelmcore/imaging/mirror/sector_sources.h"

@@ -1,4 +1,5 @@
 // gm_toc_drive, gm_toc and gm_get_phy_cdrom over emulated discs and fake drives.
+#include <algorithm>
 #include <cstring>
 
 #include "grelmcore/cdaccess/cd_commands.h"
@@ -6,6 +7,7 @@
 #include "platform/virtual_drive_letters.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 #include "tests/grelmcore/drives/fake_driver.h"
+#include "tests/grelmcore/test_image_files.h"
 
 namespace grelm::cd {
 namespace {
@@ -53,6 +55,36 @@ TEST_F(TocFunctions, ATocOfAHundredTracksIsRefused) {
   EXPECT_EQ(gm_toc(&drive, &toc), 0);
   // And the drive is closed again.
   EXPECT_FALSE(CdLayer::instance().slots().slot_of({0, 4, 0}));
+}
+
+// A drive whose table has its third track start before the second: tracks 1 and 2 can be told,
+// the rest cannot; a table whose first track cannot be told is no table.
+TEST_F(TocFunctions, ATocEndsBeforeATrackThatStartsAfterItsNext) {
+  const auto answer_with = [](std::vector<std::uint32_t> starts, std::uint32_t lead_out) {
+    return [=](std::span<const std::uint8_t>, std::span<std::uint8_t> data) {
+      const auto raw = test::raw_toc(starts, lead_out);
+      std::copy(raw.begin(), raw.end(), data.begin());
+      return platform::ScsiOutcome::Done;
+    };
+  };
+  std::map<char, testing::FakeDevice::Script> fakes;
+  fakes['E'].address = {0, 4, 0};
+  fakes['E'].answer = answer_with({0, 20'000, 50'000, 30'000}, 60'000);
+  fakes['F'].address = {0, 5, 0};
+  fakes['F'].answer = answer_with({500}, 0);
+  restart_with_fakes(fakes);
+  DriveDescriptor drive{};
+  drive.target = 4;
+  TocRecord toc{};
+  ASSERT_EQ(gm_toc(&drive, &toc), 1);
+  EXPECT_EQ(toc.last, 2);
+  EXPECT_EQ(toc.entries[1].start, 20'000u);
+  EXPECT_EQ(toc.entries[1].length, 30'000u);
+  EXPECT_EQ(toc.entries[2].start, 0u);  // untouched
+
+  drive.target = 5;
+  EXPECT_EQ(gm_toc(&drive, &toc), 0);
+  EXPECT_FALSE(CdLayer::instance().slots().slot_of({0, 5, 0}));
 }
 
 TEST_F(TocFunctions, AVirtualDriveWithoutAnAudioImageHasNoToc) {

@@ -73,11 +73,19 @@ TEST(RawToc, NinetyNineTracksFillAndAHundredFail) {
   EXPECT_EQ(untouched.entries[0].start, 0x77777777u);
 }
 
-TEST(RawToc, LengthAfterTheLastTrackWrapsWhenTheLeadOutIsMissing) {
-  auto raw = test::raw_toc({500}, 0);
+TEST(RawToc, TheRecordEndsBeforeATrackWhoseNextStartsBeforeIt) {
   TocRecord record{};
-  ASSERT_TRUE(toc_from_raw(raw, record));
-  EXPECT_EQ(record.entries[0].length, 0u - 500u);
+  ASSERT_TRUE(toc_from_raw(test::raw_toc({0, 20'000, 10'000, 30'000}, 40'000), record));
+  EXPECT_EQ(record.first, 1);
+  EXPECT_EQ(record.last, 1);
+  EXPECT_EQ(record.entries[0].start, 0u);
+  EXPECT_EQ(record.entries[0].length, 20'000u);
+  EXPECT_EQ(record.entries[0].length_msf, gm_lba_msf(20'000));
+  EXPECT_EQ(record.entries[1].start, 0u);  // untouched
+
+  // Without a lead-out the only track's length cannot be told, rather than wrapping round.
+  ASSERT_TRUE(toc_from_raw(test::raw_toc({500}, 0), record));
+  EXPECT_EQ(record.last, 0);
 }
 
 TEST(RawToc, ATableTooShortForItsTracksFails) {

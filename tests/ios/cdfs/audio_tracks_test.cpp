@@ -15,6 +15,11 @@ namespace {
 
 using platform::testing::case_name;
 
+// A track of the table of contents; data tracks have the data bit of their control set.
+cd::Track track(std::uint8_t number, std::uint32_t start, std::uint32_t frames, bool audio) {
+  return {number, static_cast<std::uint8_t>(audio ? 0x10 : 0x14), start, frames};
+}
+
 TEST(WavHeader, DescribesCdAudio) {
   const auto h = wav_header(2352 * 75);
   const auto tag = [&](std::size_t at) { return std::string(h.begin() + at, h.begin() + at + 4); };
@@ -34,9 +39,10 @@ TEST(WavHeader, DescribesCdAudio) {
 }
 
 TEST(AudioTracks, ShowsAudioTracksInOrder) {
-  const std::vector<TocTrack> toc = {
-      {2, 1000, 300, true}, {1, 0, 1000, false}, {10, 5000, 75, true},  {3, 1300, 0, true},
-      {2, 9000, 10, true},  {0, 7000, 10, true}, {100, 8000, 10, true}, {4, 1300, 3700, true}};
+  const std::vector<cd::Track> toc = {track(2, 1000, 300, true),  track(1, 0, 1000, false),
+                                      track(10, 5000, 75, true),  track(3, 1300, 0, true),
+                                      track(2, 9000, 10, true),   track(0, 7000, 10, true),
+                                      track(100, 8000, 10, true), track(4, 1300, 3700, true)};
   const AudioTracks tracks(toc);
   std::vector<std::string> names;
   for (const TrackFile& file : tracks.files()) names.push_back(file.name);
@@ -49,7 +55,7 @@ TEST(AudioTracks, ShowsAudioTracksInOrder) {
 }
 
 TEST(AudioTracks, TrackTooLongForAWavFileIsCut) {
-  const AudioTracks tracks(std::vector<TocTrack>{{1, 0, 0xFFFFFFFF, true}});
+  const AudioTracks tracks(std::vector<cd::Track>{track(1, 0, 0xFFFFFFFF, true)});
   ASSERT_EQ(tracks.files().size(), 1u);
   const std::uint64_t size = tracks.files()[0].size;
   EXPECT_LE(size - 8, 0xFFFFFFFFu);  // what the RIFF size field can say
@@ -68,7 +74,7 @@ void PrintTo(const RangeCase& row, std::ostream* out) { *out << row.name; }
 class WavRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 // Track of 10 frames from block 500: 44 + 23,520 bytes.
-const TocTrack kTrack = {1, 500, 10, true};
+const cd::Track kTrack = track(1, 500, 10, true);
 
 TEST_P(WavRangeTest, Maps) {
   const WavRange got = map_wav_range(kTrack, GetParam().offset, GetParam().size);
