@@ -11,9 +11,9 @@
 namespace grelm::iso {
 namespace {
 
-// Threads reading file data ahead of the writes beside `threads` compressing: a few are enough
-// to keep the compressors fed, from the page cache or the disk; with one thread the caller reads.
-unsigned file_readers_for(unsigned threads) { return std::min(threads / 2, 4u); }
+// Threads reading file data ahead of the writes beside `threads` compressing. With few cores the
+// compressors keep them busy and a reader would only wait for a turn on one, so the caller reads.
+unsigned file_readers_for(unsigned threads) { return threads >= 8 ? std::min(threads / 4, 4u) : 0; }
 
 }  // namespace
 

@@ -15,7 +15,9 @@ namespace {
 // Buffers per reader thread: one being read, the rest waiting for the caller.
 constexpr std::size_t kSlotsPerReader = 4;
 
-std::uint64_t chunks_of(std::uint64_t size) { return (size + kReadChunkSize - 1) / kReadChunkSize; }
+std::uint64_t chunks_of(std::uint64_t size, std::size_t chunk_size) {
+  return (size + chunk_size - 1) / chunk_size;
+}
 
 std::string with_reason(const char* what, const std::string& path, const std::string& why) {
   return std::string(what) + " " + path + ": " + why;
@@ -24,7 +26,8 @@ std::string with_reason(const char* what, const std::string& path, const std::st
 }  // namespace
 
 struct FileDataReader::Slot {
-  std::unique_ptr<std::uint8_t[]> buffer = std::make_unique<std::uint8_t[]>(kReadChunkSize);
+  explicit Slot(std::size_t size) : buffer(std::make_unique<std::uint8_t[]>(size)) {}
+  std::unique_ptr<std::uint8_t[]> buffer;
   Chunk chunk;
   bool filled = false;
 };
@@ -48,8 +51,8 @@ namespace {
 
 // The whole pieces of the chunk at `offset` that can be read, then zeros to the next sector.
 void read_pieces(const File& file, const IsoEntry& entry, std::uint64_t offset,
-                 std::uint8_t* buffer, FileDataReader::Chunk& chunk) {
-  const std::uint64_t end = std::min<std::uint64_t>(entry.size, offset + kReadChunkSize);
+                 std::size_t chunk_size, std::uint8_t* buffer, FileDataReader::Chunk& chunk) {
+  const std::uint64_t end = std::min<std::uint64_t>(entry.size, offset + chunk_size);
   std::size_t filled = 0;
   while (offset < end) {
     const auto wanted =
@@ -75,15 +78,16 @@ void read_pieces(const File& file, const IsoEntry& entry, std::uint64_t offset,
 
 }  // namespace
 
-FileDataReader::FileDataReader(const std::vector<const IsoEntry*>& files, unsigned readers) {
+FileDataReader::FileDataReader(const std::vector<const IsoEntry*>& files, unsigned readers)
+    : chunk_size_(readers == 0 ? kFilePieceSize : kReadChunkSize) {
   for (const IsoEntry* entry : files) {
     if (entry->size == 0) continue;
     files_.push_back(entry);
-    total_chunks_ += chunks_of(entry->size);
+    total_chunks_ += chunks_of(entry->size, chunk_size_);
   }
   const std::size_t slots = readers == 0 ? 1 : kSlotsPerReader * readers;
   for (std::size_t k = 0; k < slots; ++k) {
-    slots_.push_back(std::make_unique<Slot>());
+    slots_.push_back(std::make_unique<Slot>(chunk_size_));
     slots_.back()->chunk.bytes = slots_.back()->buffer.get();
   }
   try {
@@ -111,7 +115,7 @@ bool FileDataReader::claim(Claim& claim) {
   const IsoEntry* entry = files_[next_file_];
   if (next_offset_ == 0) current_file_ = std::make_shared<OpenFile>();
   claim = {entry, next_offset_, claimed_++, current_file_};
-  next_offset_ += kReadChunkSize;
+  next_offset_ += chunk_size_;
   if (next_offset_ >= entry->size) {
     ++next_file_;
     next_offset_ = 0;
@@ -142,7 +146,7 @@ void FileDataReader::fill(const Claim& claim, std::unique_lock<std::mutex>& lock
   slot.chunk.length = 0;
   if (open.failure.empty()) {
     lock.unlock();
-    read_pieces(open.file, *claim.entry, claim.offset, slot.buffer.get(), slot.chunk);
+    read_pieces(open.file, *claim.entry, claim.offset, chunk_size_, slot.buffer.get(), slot.chunk);
     lock.lock();
   }
   slot.filled = true;
@@ -171,7 +175,8 @@ const FileDataReader::Chunk* FileDataReader::next() {
     if (claimed_ - released_ <= slots_.size() / 2) slot_freed_.notify_all();
   }
   if (ended_ || released_ == total_chunks_) return nullptr;
-  if (readers_.empty()) {
+  // A chunk no reader has taken yet is read here rather than waited for.
+  if (claimed_ == released_) {
     Claim claimed;
     claim(claimed);
     fill(claimed, lock);

@@ -1,8 +1,9 @@
 // The files' bytes for the file data area, file after file in layout order, in chunks of whole
 // pieces. With reader threads, they open and read the chunks ahead of the caller into a small
-// ring of buffers, so that the caller only sends; without, each chunk is read when it is asked
-// for. Either way the chunks hold the same bytes and end at the same failure, and memory stays at
-// the ring's few buffers whatever the file sizes.
+// ring of buffers, so that the caller only sends; a chunk that none has taken when it is asked
+// for, as always without reader threads, is read on the caller's thread. Either way the chunks hold
+// the same bytes and end at the same failure, and memory stays at the ring's few buffers whatever
+// the file sizes.
 #pragma once
 
 #include <condition_variable>
@@ -19,6 +20,7 @@
 namespace grelm::iso {
 
 inline constexpr std::size_t kFilePieceSize = 32768;
+// A reader thread's chunk; the caller's thread alone reads one piece at a time.
 inline constexpr std::size_t kReadChunkSize = 8 * kFilePieceSize;
 
 class FileDataReader {
@@ -54,6 +56,7 @@ class FileDataReader {
   // Reads a claimed chunk into its slot, opening the file first for its first chunk.
   void fill(const Claim& claim, std::unique_lock<std::mutex>& lock);
 
+  const std::size_t chunk_size_;
   std::vector<const IsoEntry*> files_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> readers_;
