@@ -20,71 +20,72 @@ constexpr std::uint32_t kSectorsPerRead = 16 * 32;
 
 }  // namespace
 
-// The drive's 2,048-byte sectors through IOR_READ.
-class DriveMedium::DriveSectors : public cdfs::SectorSource {
- public:
-  DriveSectors(IoSupervisor& supervisor, Dcb* dcb) : supervisor_(supervisor), dcb_(dcb) {}
-
-  bool read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) override {
-    std::lock_guard lock(IoSupervisor::state_of(dcb_).lock);
-    while (count > 0) {
-      const std::uint32_t piece = count < kSectorsPerRead ? count : kSectorsPerRead;
-      Ior ior{};
-      ior.func = IOR_READ;
-      ior.start_addr[0] = lba;
-      ior.xfer_count = piece;
-      ior.buffer_ptr = out;
-      if (supervisor_.submit(dcb_, ior) != IORS_SUCCESS) return false;
-      lba += piece;
-      count -= piece;
-      out += std::size_t{piece} * cdfs::kSectorSize;
-    }
-    return true;
-  }
-
- private:
-  IoSupervisor& supervisor_;
-  Dcb* dcb_;
-};
-
 DriveMedium::DriveMedium(IoSupervisor& supervisor, Dcb* dcb, ControlDevices* control)
     : supervisor_(supervisor), dcb_(dcb), control_(control) {}
 
-DriveMedium::~DriveMedium() = default;
+// The mount goes first: its read-ahead thread may still be asking the drive for a block.
+DriveMedium::~DriveMedium() { view_.reset(); }
 
-std::uint32_t DriveMedium::media_check() {
-  Ior ior{};
-  ior.func = IOR_MEDIA_CHECK;
-  return supervisor_.submit(dcb_, ior);
-}
-
-std::uint64_t DriveMedium::refresh() {
-  const std::uint32_t status = media_check();
+bool DriveMedium::still_current(std::uint64_t generation, std::uint32_t status) {
   Vrp& vrp = *dcb_->vrp;
-  const bool announced = (vrp.event_flags & (VRP_EVENT_MEDIA_CHANGED | VRP_EVENT_REMOUNT)) != 0;
-  vrp.event_flags = 0;
-  if (status == IORS_NOT_READY) {
-    if (kind_ != MediumKind::kEmpty) unmount();
-    mounted_once_ = true;
-    return generation_;
+  if ((vrp.event_flags & (VRP_EVENT_MEDIA_CHANGED | VRP_EVENT_REMOUNT)) != 0 ||
+      status == IORS_UNCERTAIN_MEDIA) {
+    vrp.event_flags = 0;
+    changed_ = true;
+    check_due_ = true;
   }
-  if (status == IORS_UNCERTAIN_MEDIA || announced || !mounted_once_) {
-    unmount();
-    mount();
-    mounted_once_ = true;
-  }
-  return generation_;
+  return !changed_ && generation == generation_;
 }
 
-void DriveMedium::unmount() {
-  volume_.reset();
-  sectors_.reset();
-  audio_.reset();
-  kind_ = MediumKind::kEmpty;
-  ++generation_;
+DriveMedium::View DriveMedium::current() {
+  const std::lock_guard mounting(mounting_);
+  std::unique_lock drive(lock(), std::defer_lock);
+  if (check_due_.exchange(false) || view_ == nullptr) {
+    drive.lock();
+  } else if (!drive.try_lock()) {
+    return view_;
+  }
+  Ior check{};
+  check.func = IOR_MEDIA_CHECK;
+  const std::uint32_t status = supervisor_.submit(dcb_, check);
+  still_current(generation_, status);
+  const bool empty = status == IORS_NOT_READY;
+  const bool shown = view_ != nullptr && (view_->volume != nullptr || view_->audio);
+  if (view_ != nullptr && !changed_ && !(empty && shown)) return view_;
+  changed_ = false;
+  const std::uint64_t generation = ++generation_;
+  drive.unlock();
+  auto next = std::make_shared<Mounted>();
+  next->generation = generation;
+  if (!empty) mount(*next);
+  view_ = std::move(next);
+  return view_;
 }
 
-void DriveMedium::mount() {
+bool DriveMedium::read_sectors(std::uint64_t generation, std::uint32_t lba, std::uint32_t count,
+                               std::uint8_t* out) {
+  const std::lock_guard drive(lock());
+  if (!still_current(generation, IORS_SUCCESS)) return false;
+  while (count > 0) {
+    const std::uint32_t piece = count < kSectorsPerRead ? count : kSectorsPerRead;
+    Ior ior{};
+    ior.func = IOR_READ;
+    ior.start_addr[0] = lba;
+    ior.xfer_count = piece;
+    ior.buffer_ptr = out;
+    const std::uint32_t status = supervisor_.submit(dcb_, ior);
+    if (status != IORS_SUCCESS) {
+      still_current(generation, status);
+      return false;
+    }
+    lba += piece;
+    count -= piece;
+    out += std::size_t{piece} * cdfs::kSectorSize;
+  }
+  return true;
+}
+
+void DriveMedium::mount(Mounted& view) {
   std::uint8_t query[kQueryBufferSize] = {};
   std::uint16_t type = 0;
   if (control_ != nullptr) {
@@ -101,26 +102,30 @@ void DriveMedium::mount() {
     // A table the track list refuses shows an empty folder.
     const std::optional<std::vector<cd::Track>> tracks =
         cd::parse_raw_toc(std::span<const std::uint8_t>(query).subspan(kQueryTocOffset));
-    audio_.emplace(tracks ? *tracks : std::vector<cd::Track>());
-    kind_ = MediumKind::kAudio;
+    view.audio.emplace(tracks ? *tracks : std::vector<cd::Track>());
     return;
   }
 
-  sectors_ = std::make_unique<DriveSectors>(supervisor_, dcb_);
-  cdfs::MountResult mounted = cdfs::CdVolume::mount(*sectors_);
+  const std::uint64_t generation = view.generation;
+  view.sectors = std::make_unique<BlockCache>(
+      [this, generation](std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+        return read_sectors(generation, lba, count, out);
+      });
+  cdfs::MountResult mounted = cdfs::CdVolume::mount(*view.sectors);
   if (mounted.status == cdfs::MountStatus::kMounted) {
-    volume_ = std::move(mounted.volume);
-    kind_ = MediumKind::kCdFileSystem;
+    view.volume = std::move(mounted.volume);
   } else {
-    sectors_.reset();
-    kind_ = MediumKind::kUnreadable;
+    view.sectors.reset();
   }
 }
 
-bool DriveMedium::read_frames(std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
+bool DriveMedium::read_frames(const Mounted& view, std::uint32_t first, std::uint32_t count,
+                              std::uint8_t* out) {
   if (control_ == nullptr) return false;
   const auto request = encode_sector_request({static_cast<std::uint8_t>(letter()), first, count});
   const std::size_t wanted = std::size_t{count} * kReadRawSectorBytes;
+  const std::lock_guard drive(lock());
+  if (!still_current(view.generation, IORS_SUCCESS)) return false;
   // The driver stops at the first frame it cannot read: anything short is a failed read.
   return control_->grelm98_request(kRequestReadRaw, request, {out, wanted}).bytes_returned ==
          wanted;

@@ -1,15 +1,21 @@
 // What a drive shows Linux right now: nothing, the CD file system of its disc, or the tracks of
-// an audio disc. Every use starts with a media check through the drive's calldown chain; a
-// changed medium is mounted afresh under a new generation, so nothing read from the old disc is
-// ever passed off as the new one's.
+// an audio disc. A media check through the drive's calldown chain comes before what is shown; a
+// changed medium is mounted afresh under a new generation, and every read of the drive made for
+// an older one fails, so nothing read from the old disc is ever passed off as the new one's, nor
+// the other way round.
+//
+// The drive's lock is held for each request of the drive and for nothing else: names, attributes
+// and kept blocks are served while another request of the same drive is in progress.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "ios/block_cache.h"
 #include "ios/cdfs/audio_tracks.h"
 #include "ios/cdfs/cd_volume.h"
 #include "ios/control_devices.h"
@@ -17,10 +23,18 @@
 
 namespace grelm::ios {
 
-enum class MediumKind { kEmpty, kCdFileSystem, kAudio, kUnreadable };
-
 class DriveMedium {
  public:
+  // One mount of a medium. Shared by the requests that use it, so that it stays whole while they
+  // do, though a later one replaces it.
+  struct Mounted {
+    std::uint64_t generation = 0;
+    std::unique_ptr<BlockCache> sectors;  // of a CD file system
+    std::unique_ptr<cdfs::CdVolume> volume;
+    std::optional<cdfs::AudioTracks> audio;
+  };
+  using View = std::shared_ptr<const Mounted>;
+
   // `control` answers the drive's queries and raw reads; it is null for drives without a
   // driver of this system (physical drives), which only ever show a CD file system.
   DriveMedium(IoSupervisor& supervisor, Dcb* dcb, ControlDevices* control);
@@ -29,36 +43,40 @@ class DriveMedium {
   DriveMedium& operator=(const DriveMedium&) = delete;
 
   char letter() const { return IoSupervisor::state_of(dcb_).letter; }
-  std::recursive_mutex& lock() { return IoSupervisor::state_of(dcb_).lock; }
 
-  // Checks the medium and mounts it again when it changed; call with lock() held. The current
-  // generation.
-  std::uint64_t refresh();
+  // What the drive shows, mounted again when the medium changed. The medium is checked when the
+  // drive is free, and waited for when a change was noted; while another request of the drive is
+  // in progress nothing can change it, and the current mount is shown at once.
+  View current();
+  // The medium changed, or may have: the next use waits to check it.
+  void note_change() { check_due_ = true; }
 
-  MediumKind kind() const { return kind_; }
-  std::uint64_t generation() const { return generation_; }
-  const cdfs::CdVolume* volume() const { return volume_.get(); }
-  const cdfs::AudioTracks* audio() const { return audio_ ? &*audio_ : nullptr; }
-  // Raw frames of the audio disc, through the driver's raw read; false unless every frame was
-  // delivered.
-  bool read_frames(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+  // Raw frames of the audio disc `view` shows, through the driver's raw read; false unless every
+  // frame was delivered.
+  bool read_frames(const Mounted& view, std::uint32_t first, std::uint32_t count,
+                   std::uint8_t* out);
 
  private:
-  class DriveSectors;
-
-  void mount();
-  void unmount();
-  std::uint32_t media_check();
+  std::recursive_mutex& lock() { return IoSupervisor::state_of(dcb_).lock; }
+  // Sectors of the medium of `generation`, in as few requests as the supervisor allows.
+  bool read_sectors(std::uint64_t generation, std::uint32_t lba, std::uint32_t count,
+                    std::uint8_t* out);
+  // With the drive's lock held: takes in a change the driver announced or answered with, and
+  // says whether `generation` is still the medium's.
+  bool still_current(std::uint64_t generation, std::uint32_t status);
+  void mount(Mounted& view);
 
   IoSupervisor& supervisor_;
   Dcb* dcb_;
   ControlDevices* control_;
-  MediumKind kind_ = MediumKind::kEmpty;
-  bool mounted_once_ = false;
+  std::atomic<bool> check_due_ = true;
+  // Held while the medium is checked and mounted; the drive's lock only for each request.
+  std::mutex mounting_;
+  View view_;
+  // Under the drive's lock: the generation of the medium in the drive, and whether it changed
+  // since it was last mounted.
   std::uint64_t generation_ = 1;
-  std::unique_ptr<DriveSectors> sectors_;
-  std::unique_ptr<cdfs::CdVolume> volume_;
-  std::optional<cdfs::AudioTracks> audio_;
+  bool changed_ = true;
 };
 
 }  // namespace grelm::ios

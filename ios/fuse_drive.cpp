@@ -141,23 +141,24 @@ FuseDrive& drive_of(fuse_req_t request) {
 
 }  // namespace
 
-// The medium's answer to one request, worked out under the drive's lock.
+// The medium's answer to one request, from the mount the drive shows when it comes.
 struct FuseDrive::Operations {
-  // Where an inode leads on the current medium.
+  // Where an inode leads on the medium shown.
   struct Target {
     int error = 0;
-    std::uint64_t generation = 0;
+    DriveMedium::View view;
     std::uint64_t id = 0;  // node id of the CD file system, or audio node
+    std::uint64_t generation() const { return view->generation; }
   };
 
   static Target resolve(FuseDrive& drive, fuse_ino_t inode) {
     Target target;
-    target.generation = drive.medium_.refresh();
+    target.view = drive.medium_.current();
     if (inode == FUSE_ROOT_ID) {
       target.id = cdfs::kRootNode;
       return target;
     }
-    const auto node = drive.node_of(inode, target.generation);
+    const auto node = drive.node_of(inode, target.generation());
     if (!node) {
       target.error = ESTALE;
       return target;
@@ -176,13 +177,9 @@ struct FuseDrive::Operations {
     fuse_reply_entry(request, &entry);
   }
 
-  // The drive and the inode's target under the drive's lock, which the caller holds while it
-  // answers; nothing (the error answered) for an inode of another medium.
-  static std::optional<Target> begin(fuse_req_t request, fuse_ino_t inode,
-                                     std::unique_lock<std::recursive_mutex>& lock) {
-    FuseDrive& drive = drive_of(request);
-    lock = std::unique_lock(drive.medium_.lock());
-    const Target target = resolve(drive, inode);
+  // The inode's target; nothing (the error answered) for an inode of another medium.
+  static std::optional<Target> begin(fuse_req_t request, fuse_ino_t inode) {
+    Target target = resolve(drive_of(request), inode);
     if (target.error != 0) {
       fuse_reply_err(request, target.error);
       return std::nullopt;
@@ -191,13 +188,11 @@ struct FuseDrive::Operations {
   }
 
   static void lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
-    std::unique_lock<std::recursive_mutex> lock;
-    const auto found = begin(request, parent, lock);
+    const auto found = begin(request, parent);
     if (!found) return;
     const Target& target = *found;
     FuseDrive& drive = drive_of(request);
-    const DriveMedium& medium = drive.medium_;
-    if (const cdfs::CdVolume* volume = medium.volume()) {
+    if (const cdfs::CdVolume* volume = target.view->volume.get()) {
       cdfs::Attributes attributes;
       const cdfs::Status status = volume->lookup(target.id, name, attributes);
       if (status != cdfs::Status::kOk) {
@@ -205,13 +200,13 @@ struct FuseDrive::Operations {
         return;
       }
       if (parent == FUSE_ROOT_ID) drive.remember_root_name(name);
-      reply_entry(request, stat_of(attributes, drive.inode_of(target.generation, attributes.id)),
-                  target.generation);
+      reply_entry(request, stat_of(attributes, drive.inode_of(target.generation(), attributes.id)),
+                  target.generation());
       return;
     }
-    const cdfs::AudioTracks* audio = medium.audio();
+    const std::optional<cdfs::AudioTracks>& audio = target.view->audio;
     const cdfs::TrackFile* file =
-        audio != nullptr && target.id == cdfs::kRootNode ? audio->find(name) : nullptr;
+        audio && target.id == cdfs::kRootNode ? audio->find(name) : nullptr;
     if (file == nullptr) {
       fuse_reply_err(request, ENOENT);
       return;
@@ -219,18 +214,16 @@ struct FuseDrive::Operations {
     const auto index = static_cast<std::uint64_t>(file - audio->files().data());
     drive.remember_root_name(name);
     reply_entry(request,
-                track_stat(*file, drive.inode_of(target.generation, kAudioFirstTrack + index)),
-                target.generation);
+                track_stat(*file, drive.inode_of(target.generation(), kAudioFirstTrack + index)),
+                target.generation());
   }
 
   static void getattr(fuse_req_t request, fuse_ino_t inode, fuse_file_info*) {
-    std::unique_lock<std::recursive_mutex> lock;
-    const auto found = begin(request, inode, lock);
+    const auto found = begin(request, inode);
     if (!found) return;
     const Target& target = *found;
-    FuseDrive& drive = drive_of(request);
     struct stat st {};
-    if (const cdfs::CdVolume* volume = drive.medium_.volume()) {
+    if (const cdfs::CdVolume* volume = target.view->volume.get()) {
       cdfs::Attributes attributes;
       const cdfs::Status status = volume->attributes(target.id, attributes);
       if (status != cdfs::Status::kOk) {
@@ -240,8 +233,8 @@ struct FuseDrive::Operations {
       st = stat_of(attributes, inode);
     } else if (inode == FUSE_ROOT_ID) {
       st = root_stat();
-    } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
-      st = track_stat(audio->files().at(target.id - kAudioFirstTrack), inode);
+    } else if (target.view->audio) {
+      st = track_stat(target.view->audio->files().at(target.id - kAudioFirstTrack), inode);
     } else {
       fuse_reply_err(request, ESTALE);
       return;
@@ -258,9 +251,9 @@ struct FuseDrive::Operations {
 
   // Lists `target` into `open`; false, the error answered, when it cannot be listed.
   static bool list(fuse_req_t request, const Target& target, OpenDirectory& open) {
-    open.generation = target.generation;
+    open.generation = target.generation();
     open.listing.reset();
-    const cdfs::CdVolume* volume = drive_of(request).medium_.volume();
+    const cdfs::CdVolume* volume = target.view->volume.get();
     const cdfs::Status status =
         volume != nullptr ? volume->list(target.id, open.listing) : cdfs::Status::kOk;
     if (status != cdfs::Status::kOk) fuse_reply_err(request, errno_of(status));
@@ -268,8 +261,7 @@ struct FuseDrive::Operations {
   }
 
   static void opendir(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
-    std::unique_lock<std::recursive_mutex> lock;
-    const auto found = begin(request, inode, lock);
+    const auto found = begin(request, inode);
     if (!found) return;
     auto open = std::make_unique<OpenDirectory>();
     if (!list(request, *found, *open)) return;
@@ -285,6 +277,9 @@ struct FuseDrive::Operations {
   // Offsets: 0 is ".", 1 "..", then the entries in order.
   static void readdir(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
                       fuse_file_info* info) {
+    const auto found = begin(request, inode);
+    if (!found) return;
+    const Target& target = *found;
     FuseDrive& drive = drive_of(request);
     OpenDirectory& open = *reinterpret_cast<OpenDirectory*>(info->fh);
     std::vector<char> buffer(size);
@@ -296,53 +291,44 @@ struct FuseDrive::Operations {
       used += need;
       return true;
     };
-    {
-      std::lock_guard lock(drive.medium_.lock());
-      const Target target = resolve(drive, inode);
-      if (target.error != 0) {
-        fuse_reply_err(request, target.error);
-        return;
+    // The root stays open across a change of disc; it goes on with the new disc's entries.
+    if (target.generation() != open.generation && !list(request, target, open)) return;
+    struct stat self {};
+    self.st_ino = inode;
+    self.st_mode = S_IFDIR;
+    auto at = static_cast<std::size_t>(offset);
+    if (at == 0 && add(".", self, 1)) ++at;
+    if (at == 1 && add("..", self, 2)) ++at;
+    if (open.listing) {
+      const std::vector<cdfs::Entry>& entries = *open.listing;
+      for (; at >= 2 && at - 2 < entries.size(); ++at) {
+        const cdfs::Entry& entry = entries[at - 2];
+        const struct stat st =
+            stat_of(entry.attributes, drive.inode_of(target.generation(), entry.attributes.id));
+        if (!add(entry.name, st, at + 1)) break;
+        if (inode == FUSE_ROOT_ID) drive.remember_root_name(entry.name);
       }
-      // The root stays open across a change of disc; it goes on with the new disc's entries.
-      if (target.generation != open.generation && !list(request, target, open)) return;
-      struct stat self {};
-      self.st_ino = inode;
-      self.st_mode = S_IFDIR;
-      auto at = static_cast<std::size_t>(offset);
-      if (at == 0 && add(".", self, 1)) ++at;
-      if (at == 1 && add("..", self, 2)) ++at;
-      if (open.listing) {
-        const std::vector<cdfs::Entry>& entries = *open.listing;
-        for (; at >= 2 && at - 2 < entries.size(); ++at) {
-          const cdfs::Entry& entry = entries[at - 2];
-          const struct stat st =
-              stat_of(entry.attributes, drive.inode_of(target.generation, entry.attributes.id));
-          if (!add(entry.name, st, at + 1)) break;
-          if (inode == FUSE_ROOT_ID) drive.remember_root_name(entry.name);
-        }
-        // Read to its end: the listing goes now rather than when the kernel gets round to
-        // releasing the directory; reading it again lists it again.
-        if (at - 2 >= entries.size()) {
-          open.listing.reset();
-          open.generation = 0;
-        }
-      } else if (const cdfs::AudioTracks* audio = drive.medium_.audio()) {
-        const auto& files = audio->files();
-        for (; at >= 2 && at - 2 < files.size(); ++at) {
-          const cdfs::TrackFile& file = files[at - 2];
-          const struct stat st =
-              track_stat(file, drive.inode_of(target.generation, kAudioFirstTrack + at - 2));
-          if (!add(file.name, st, at + 1)) break;
-          drive.remember_root_name(file.name);
-        }
+      // Read to its end: the listing goes now rather than when the kernel gets round to
+      // releasing the directory; reading it again lists it again.
+      if (at - 2 >= entries.size()) {
+        open.listing.reset();
+        open.generation = 0;
+      }
+    } else if (target.view->audio) {
+      const auto& files = target.view->audio->files();
+      for (; at >= 2 && at - 2 < files.size(); ++at) {
+        const cdfs::TrackFile& file = files[at - 2];
+        const struct stat st =
+            track_stat(file, drive.inode_of(target.generation(), kAudioFirstTrack + at - 2));
+        if (!add(file.name, st, at + 1)) break;
+        drive.remember_root_name(file.name);
       }
     }
     fuse_reply_buf(request, buffer.data(), used);
   }
 
   static void open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info) {
-    std::unique_lock<std::recursive_mutex> lock;
-    const auto found = begin(request, inode, lock);
+    const auto found = begin(request, inode);
     if (!found) return;
     if ((info->flags & O_ACCMODE) != O_RDONLY) {
       fuse_reply_err(request, EROFS);
@@ -353,36 +339,35 @@ struct FuseDrive::Operations {
     fuse_reply_open(request, info);
   }
 
+  // The bytes of the target from `offset` on, as many as fit `buffer`; an errno on failure.
+  static int read_target(FuseDrive& drive, const Target& target, std::uint64_t offset,
+                         std::span<std::uint8_t> buffer, std::size_t& done) {
+    const DriveMedium::Mounted& view = *target.view;
+    if (view.volume != nullptr) return errno_of(view.volume->read(target.id, offset, buffer, done));
+    if (!view.audio) return EIO;
+    const auto& files = view.audio->files();
+    const std::uint64_t index = target.id - kAudioFirstTrack;
+    const auto read_frames = [&drive, &view](std::uint32_t first, std::uint32_t count,
+                                             std::uint8_t* out) {
+      return drive.medium_.read_frames(view, first, count, out);
+    };
+    return index < files.size() &&
+                   cdfs::read_wav(files[index].track, offset, buffer, read_frames, done)
+               ? 0
+               : EIO;
+  }
+
   static void read(fuse_req_t request, fuse_ino_t inode, size_t size, off_t offset,
                    fuse_file_info*) {
     FuseDrive& drive = drive_of(request);
     thread_local std::vector<std::uint8_t> buffer;
     buffer.resize(std::min(size, kMaxRead));
     std::size_t done = 0;
-    int error = 0;
-    {
-      std::lock_guard lock(drive.medium_.lock());
-      const Target target = resolve(drive, inode);
-      error = target.error;
-      if (error == 0 && drive.medium_.volume() != nullptr) {
-        error = errno_of(drive.medium_.volume()->read(target.id, static_cast<std::uint64_t>(offset),
-                                                      buffer, done));
-      } else if (error == 0 && drive.medium_.audio() != nullptr) {
-        const auto& files = drive.medium_.audio()->files();
-        const std::uint64_t index = target.id - kAudioFirstTrack;
-        error = index < files.size() &&
-                        cdfs::read_wav(
-                            files[index].track, static_cast<std::uint64_t>(offset), buffer,
-                            [&drive](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
-                              return drive.medium_.read_frames(first, count, out);
-                            },
-                            done)
-                    ? 0
-                    : EIO;
-      } else if (error == 0) {
-        error = EIO;
-      }
-    }
+    const auto found = begin(request, inode);
+    if (!found) return;
+    int error = read_target(drive, *found, static_cast<std::uint64_t>(offset), buffer, done);
+    // A read that failed because the disc changed under it is about a file that is gone.
+    if (error == EIO && drive.medium_.current()->generation != found->generation()) error = ESTALE;
     if (error != 0) {
       fuse_reply_err(request, error);
     } else {
@@ -391,14 +376,11 @@ struct FuseDrive::Operations {
   }
 
   static void readlink(fuse_req_t request, fuse_ino_t inode) {
-    FuseDrive& drive = drive_of(request);
-    std::lock_guard lock(drive.medium_.lock());
-    const Target target = resolve(drive, inode);
-    const cdfs::CdVolume* volume = drive.medium_.volume();
+    const auto found = begin(request, inode);
+    if (!found) return;
+    const cdfs::CdVolume* volume = found->view->volume.get();
     std::string link;
-    const int error = target.error != 0   ? target.error
-                      : volume == nullptr ? EINVAL
-                                          : errno_of(volume->read_link(target.id, link));
+    const int error = volume == nullptr ? EINVAL : errno_of(volume->read_link(found->id, link));
     if (error != 0) {
       fuse_reply_err(request, error);
     } else {
@@ -426,7 +408,8 @@ void FuseDrive::remember_root_name(const std::string& name) {
   if (root_names_.size() < kMaxRootNames) root_names_.insert(name);
 }
 
-void FuseDrive::forget_cached_names() {
+void FuseDrive::medium_changed() {
+  medium_.note_change();
   if (session_ == nullptr) return;
   std::set<std::string> names;
   {

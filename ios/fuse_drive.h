@@ -36,10 +36,11 @@ class FuseDrive {
   const std::filesystem::path& mount_point() const { return mount_point_; }
   char letter() const { return medium_.letter(); }
 
-  // Tells the kernel to forget what it cached of the drive's folder, after an insert or eject:
-  // attributes and names are otherwise kept for a while, so that reads from the page cache do
-  // not ask again for every piece. Call from outside the FUSE loop.
-  void forget_cached_names();
+  // After an insert or eject: the medium is checked at the next request, and the kernel forgets
+  // what it cached of the drive's folder (attributes and names are otherwise kept for a while, so
+  // that reads from the page cache do not ask again for every piece). Call from outside the FUSE
+  // loop.
+  void medium_changed();
 
   // The operations, called by the FUSE loop.
   struct Operations;

@@ -252,7 +252,7 @@ bool Host::start(std::string& error) {
   if (grelm98 != nullptr) {
     control_ = std::make_unique<ControlDevices>(*supervisor_, *grelm98, [this](char letter) {
       for (const auto& mount : mounts_) {
-        if (mount->letter() == letter) mount->forget_cached_names();
+        if (mount->letter() == letter) mount->medium_changed();
       }
     });
   }

@@ -23,7 +23,6 @@ struct DriveState {
   char letter = 0;                          // 0 until a letter is given
   std::vector<IspInsertCalldown> calldown;  // top first; the port driver at the bottom
   Vrp vrp{};
-  std::uint64_t generation = 0;  // counts media changes seen by the host
 };
 
 struct LoadedDriver {

@@ -1,5 +1,5 @@
 // Byte-addressed reads from a sector source within the volume's bounds. A contiguous byte range
-// is fetched with a single read of the source, however many sectors it spans.
+// is asked of the source as a whole, however many sectors it spans.
 #pragma once
 
 #include <cstdint>

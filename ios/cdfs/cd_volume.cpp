@@ -13,8 +13,6 @@
 namespace grelm::cdfs {
 namespace {
 
-// A directory record with a one-byte identifier.
-constexpr std::uint64_t kSmallestRecord = kRecordHeaderSize + 1;
 // Freed cache space worth giving back to the system at once.
 constexpr std::size_t kTrimAfterBytes = std::size_t{4} << 20;
 
@@ -222,16 +220,24 @@ std::shared_ptr<const CdVolume::Node> CdVolume::reread(NodeId id) const {
   return found;
 }
 
-// Parses without holding the lock, so that reads of other directories and files go on meanwhile.
+std::shared_ptr<const CdVolume::Directory> CdVolume::cached_directory(NodeId id) const {
+  const std::lock_guard lock(mutex_);
+  const auto cached = directories_.find(id);
+  if (cached == directories_.end()) return nullptr;
+  use_order_.splice(use_order_.begin(), use_order_, cached->second->use);
+  return cached->second;
+}
+
+// Parses without holding the lock, so that reads of other directories and files go on meanwhile,
+// but one directory at a time: what a parse holds until its entries are cached comes on top of
+// the budget, and many threads parsing at once would hold it many times over.
 Status CdVolume::directory(NodeId id, std::shared_ptr<const Directory>& out) const {
-  {
-    const std::lock_guard lock(mutex_);
-    if (const auto cached = directories_.find(id); cached != directories_.end()) {
-      use_order_.splice(use_order_.begin(), use_order_, cached->second->use);
-      out = cached->second;
-      return Status::kOk;
-    }
-  }
+  out = cached_directory(id);
+  if (out) return Status::kOk;
+  const std::lock_guard parsing(parsing_);
+  // Parsed meanwhile by the thread this one waited for.
+  out = cached_directory(id);
+  if (out) return Status::kOk;
   const std::shared_ptr<const Node> found = node(id);
   if (!found) return Status::kNotFound;
   if (found->parsed.attributes.type != NodeType::kDirectory) return Status::kNotDirectory;

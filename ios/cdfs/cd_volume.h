@@ -1,8 +1,8 @@
 // A mounted CD file system: ISO 9660 with Rock Ridge or Joliet names, read through a sector
-// source. Directories are parsed when first listed or looked into and kept within a byte budget
-// per volume: when it is used up, the directory used least recently goes, and its entries are
-// read again from their records when asked for. Every member function may be called from
-// several threads at once.
+// source. Directories are parsed when first listed or looked into, one at a time, and kept within
+// a byte budget per volume: when it is used up, the directory used least recently goes, and its
+// entries are read again from their records when asked for. Every member function may be called
+// from several threads at once.
 #pragma once
 
 #include <cstddef>
@@ -94,6 +94,8 @@ class CdVolume {
   // A node that is not cached, read again from its own record.
   std::shared_ptr<const Node> reread(NodeId id) const;
   Status directory(NodeId id, std::shared_ptr<const Directory>& out) const;
+  // The directory when it is cached, marked as used last.
+  std::shared_ptr<const Directory> cached_directory(NodeId id) const;
   std::shared_ptr<const Directory> adopt(NodeId id, std::vector<ParsedNode>& children) const;
   // Drops directories used least recently until `room` more bytes fit in the budget.
   void evict(std::size_t room) const;
@@ -104,6 +106,7 @@ class CdVolume {
   std::string label_;
   std::size_t cache_budget_;
 
+  mutable std::mutex parsing_;  // held while a directory is parsed
   mutable std::mutex mutex_;
   std::shared_ptr<const Node> root_;
   // The entries of the cached directories, by number.

@@ -75,6 +75,10 @@ ReadStatus DirectoryParser::children(const Extent& directory, std::size_t max_by
   if (directory.position >= reader_.volume_bytes()) return ReadStatus::kOk;
   const std::uint64_t length =
       std::min({directory.length, kMaxDirectoryBytes, reader_.volume_bytes() - directory.position});
+  // Room for as many entries as the records or the budget can hold, made at once: grown step by
+  // step, the vector would hold its old and its new copy side by side at every step.
+  out.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(length / kSmallestRecord, max_bytes / cached_size(ParsedNode{}))));
   std::vector<std::uint8_t> records(static_cast<std::size_t>(length));
   const ReadStatus status = reader_.read(directory.position, records);
   if (status != ReadStatus::kOk) return status;

@@ -12,6 +12,8 @@
 namespace grelm::cdfs {
 
 inline constexpr std::size_t kRecordHeaderSize = 33;
+// A record with a one-byte identifier, the smallest there is.
+inline constexpr std::size_t kSmallestRecord = kRecordHeaderSize + 1;
 
 enum RecordFlag : std::uint8_t {
   kFlagHidden = 0x01,

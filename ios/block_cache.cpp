@@ -1,0 +1,163 @@
+// Keeping a mounted medium's blocks.
+#include "ios/block_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace grelm::ios {
+
+BlockCache::BlockCache(DriveRead read, std::size_t blocks)
+    : read_(std::move(read)), capacity_(std::max<std::size_t>(blocks, kAheadBlocks + 1)) {}
+
+BlockCache::~BlockCache() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ahead_wanted_.notify_all();
+  if (reader_.joinable()) reader_.join();
+}
+
+bool BlockCache::read(std::uint32_t lba, std::uint32_t count, std::uint8_t* out) {
+  return read_bytes(std::uint64_t{lba} * cdfs::kSectorSize,
+                    {out, std::size_t{count} * cdfs::kSectorSize});
+}
+
+bool BlockCache::read_bytes(std::uint64_t position, std::span<std::uint8_t> out) {
+  while (!out.empty()) {
+    const auto block = static_cast<std::uint32_t>(position / kBlockBytes);
+    const auto offset = static_cast<std::size_t>(position % kBlockBytes);
+    const std::size_t piece = std::min(out.size(), kBlockBytes - offset);
+    if (!copy_from(block, offset, out.first(piece))) return false;
+    position += piece;
+    out = out.subspan(piece);
+  }
+  return true;
+}
+
+bool BlockCache::copy_from(std::uint32_t block, std::size_t offset, std::span<std::uint8_t> out) {
+  if (Slot* slot = acquire(block)) {
+    std::memcpy(out.data(), slot->bytes.get() + offset, out.size());
+    release(slot);
+    return true;
+  }
+  // Only the sectors wanted, so that a read short of the medium's end still succeeds.
+  const std::size_t first = offset / cdfs::kSectorSize;
+  const std::size_t last = (offset + out.size() - 1) / cdfs::kSectorSize;
+  const auto count = static_cast<std::uint32_t>(last - first + 1);
+  const auto run = std::make_unique_for_overwrite<std::uint8_t[]>(count * cdfs::kSectorSize);
+  if (!read_(block * kBlockSectors + static_cast<std::uint32_t>(first), count, run.get())) {
+    return false;
+  }
+  std::memcpy(out.data(), run.get() + offset % cdfs::kSectorSize, out.size());
+  return true;
+}
+
+BlockCache::Slot* BlockCache::find(std::uint32_t block) {
+  const auto found = std::find_if(slots_.begin(), slots_.end(), [block](const auto& slot) {
+    return slot->state != Slot::State::kFree && slot->block == block;
+  });
+  return found != slots_.end() ? found->get() : nullptr;
+}
+
+BlockCache::Slot* BlockCache::acquire(std::uint32_t block) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (short_block_ == block) return nullptr;
+    Slot* slot = find(block);
+    if (slot != nullptr && slot->state == Slot::State::kReady) {
+      ++slot->users;
+      slot->last_use = ++clock_;
+      read_ahead_of(block);
+      return slot;
+    }
+    if (slot == nullptr) slot = slot_to_fill();
+    if (slot == nullptr || slot->state == Slot::State::kLoading) {
+      // On its way from the drive, or every slot in use.
+      changed_.wait(lock);
+      continue;
+    }
+    read_ahead_of(block);
+    return load(*slot, block, lock) ? slot : nullptr;
+  }
+}
+
+bool BlockCache::load(Slot& slot, std::uint32_t block, std::unique_lock<std::mutex>& lock) {
+  slot.state = Slot::State::kLoading;
+  slot.block = block;
+  slot.users = 1;
+  lock.unlock();
+  const bool loaded = read_(block * kBlockSectors, kBlockSectors, slot.bytes.get());
+  lock.lock();
+  if (loaded) {
+    slot.state = Slot::State::kReady;
+    slot.last_use = ++clock_;
+  } else {
+    slot.state = Slot::State::kFree;
+    slot.users = 0;
+    short_block_ = block;
+  }
+  changed_.notify_all();
+  return loaded;
+}
+
+void BlockCache::release(Slot* slot) {
+  const std::lock_guard lock(mutex_);
+  if (--slot->users == 0 && slots_.size() == capacity_) changed_.notify_all();
+}
+
+BlockCache::Slot* BlockCache::slot_to_fill() {
+  Slot* oldest = nullptr;
+  for (const auto& slot : slots_) {
+    if (slot->state == Slot::State::kFree) return slot.get();
+    if (slot->state == Slot::State::kReady && slot->users == 0 &&
+        (oldest == nullptr || slot->last_use < oldest->last_use)) {
+      oldest = slot.get();
+    }
+  }
+  if (slots_.size() < capacity_) {
+    auto slot = std::make_unique<Slot>();
+    slot->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
+    slots_.push_back(std::move(slot));
+    return slots_.back().get();
+  }
+  return oldest;
+}
+
+void BlockCache::read_ahead_of(std::uint32_t block) {
+  // Three blocks in a row make a reader in order; a mount's few reads of its records do not.
+  if (block < 2 || find(block - 1) == nullptr || find(block - 2) == nullptr) return;
+  bool wanted = false;
+  for (std::uint32_t next = block + 1; next <= block + kAheadBlocks && next > block; ++next) {
+    if (find(next) != nullptr || short_block_ == next ||
+        std::find(ahead_.begin(), ahead_.end(), next) != ahead_.end()) {
+      continue;
+    }
+    // More readers than the slots can read ahead for: the later blocks wait for their readers.
+    if (ahead_.size() >= capacity_ / 2) break;
+    ahead_.push_back(next);
+    wanted = true;
+  }
+  if (!wanted) return;
+  if (!reader_.joinable()) reader_ = std::thread([this] { read_ahead(); });
+  ahead_wanted_.notify_one();
+}
+
+void BlockCache::read_ahead() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ahead_wanted_.wait(lock, [this] { return stopping_ || !ahead_.empty(); });
+    if (stopping_) return;
+    const std::uint32_t block = ahead_.front();
+    ahead_.pop_front();
+    if (find(block) != nullptr) continue;
+    Slot* slot = slot_to_fill();
+    if (slot == nullptr) continue;
+    if (load(*slot, block, lock)) {
+      --slot->users;
+      if (slot->users == 0 && slots_.size() == capacity_) changed_.notify_all();
+    }
+  }
+}
+
+}  // namespace grelm::ios
