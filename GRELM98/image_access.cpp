@@ -1,4 +1,5 @@
-// Image access in the driver, through the ring-0 file services only.
+// Image access in the driver, through the ring-0 file services only; blocks are decoded by the
+// shared block reader.
 #include "GRELM98/image_access.h"
 
 #include <cstring>

@@ -1,5 +1,6 @@
 // The .gmd image file format: layout constants, the header and its check value, the password
-// check, the text field rules and block record decoding. The writer, the library's reader and the
+// check, the text field rules and the rules of a block record (its stored length, its LZO data),
+// which facts/block_records.h follows to read blocks. The writer, the library's reader and the
 // port driver all take the format from here.
 //
 // File layout: an 862-byte header, an index of 65,536 little-endian 32-bit block offsets, then
