@@ -27,11 +27,6 @@ static_assert(kCompressedCapacity >= kDataBlockSize, "the scratch area holds one
 // more is the caller's to fill.
 constexpr unsigned kSlotsPerWorker = 2;
 
-// A sleeping worker is woken once this many blocks wait unclaimed, not for every block: awake
-// workers take blocks as they come, and the caller makes fewer wake-up calls. Whoever waits for
-// the workers wakes them all first, so no block stays behind.
-constexpr std::uint32_t kWakeBatch = 4;
-
 }  // namespace
 
 struct BlockPipeline::Slot {
@@ -90,10 +85,7 @@ std::uint8_t* BlockPipeline::next_buffer() {
   Slot& slot = *slots_[queued_ % slots_.size()];
   if (!workers_.empty()) {
     std::unique_lock lock(mutex_);
-    if (slot.busy) {
-      work_ready_.notify_all();
-      slot_freed_.wait(lock, [&] { return !slot.busy; });
-    }
+    slot_freed_.wait(lock, [&] { return !slot.busy; });
   }
   return slot.raw.get();
 }
@@ -111,7 +103,6 @@ bool BlockPipeline::queue(std::size_t length, bool may_compress) {
     ++queued_;
     return store_here(slot);
   }
-  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (failed_) return false;
@@ -122,16 +113,14 @@ bool BlockPipeline::queue(std::size_t length, bool may_compress) {
     slot.busy = true;
     ++busy_;
     ++queued_;
-    wake = queued_ - claimed_ >= kWakeBatch;
   }
-  if (wake) work_ready_.notify_one();
+  work_ready_.notify_one();
   return true;
 }
 
 bool BlockPipeline::drain() {
   if (workers_.empty()) return !failed_;
   std::unique_lock lock(mutex_);
-  work_ready_.notify_all();
   slot_freed_.wait(lock, [&] { return busy_ == 0; });
   return !failed_;
 }

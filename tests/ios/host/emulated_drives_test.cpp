@@ -6,7 +6,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ios/supervisor.h"
@@ -18,26 +17,11 @@
 namespace grelm::ios {
 namespace {
 
-// Bytes in use in every allocator arena: what the arenas took from the system, less what lies
-// free in them, as malloc_info totals them.
+// Bytes in chunks handed out, over every allocator arena and the chunks mapped of their own: what
+// the program holds, whatever the arenas keep in reserve or a new thread's arena adds.
 std::size_t bytes_in_use() {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* report = ::open_memstream(&text, &size);
-  ::malloc_info(0, report);
-  std::fclose(report);
-  const std::string xml(text, size);
-  std::free(text);
-  // The totals over all arenas follow the last arena.
-  const std::string totals = xml.substr(xml.rfind("</heap>"));
-  const auto number = [&totals](const std::string& field) -> std::size_t {
-    const std::size_t at = totals.find(field);
-    if (at == std::string::npos) return 0;
-    const std::size_t size_at = totals.find("size=\"", at) + 6;
-    return std::stoull(totals.substr(size_at));
-  };
-  return number("<system type=\"current\"") + number("<total type=\"mmap\"") -
-         number("<total type=\"fast\"") - number("<total type=\"rest\"");
+  const struct mallinfo2 figures = ::mallinfo2();
+  return figures.uordblks + figures.hblkhd;
 }
 
 class EmulatedDrivesTest : public platform::testing::SysrootFixture {
