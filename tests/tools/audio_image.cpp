@@ -17,14 +17,14 @@ constexpr std::uint8_t kLeadOutTrack = 0xAA;
 
 // A READ TOC response: length, first and last track, then one descriptor per track and the
 // lead-out.
-void put_toc(std::array<std::uint8_t, image::kTocSize>& toc) {
+void put_toc(std::array<std::uint8_t, image::kTocSize>& toc, std::uint8_t announced_last) {
   const struct {
     std::uint8_t track;
     std::uint32_t lba;
   } descriptors[] = {{1, 0}, {2, kSecondTrackStart}, {kLeadOutTrack, kAudioFrames}};
   store_be16(toc.data(), static_cast<std::uint16_t>(2 + 8 * std::size(descriptors)));
   toc[2] = 1;
-  toc[3] = 2;
+  toc[3] = announced_last;
   std::uint8_t* at = toc.data() + 4;
   for (const auto& d : descriptors) {
     at[1] = kAudioControl;
@@ -36,14 +36,14 @@ void put_toc(std::array<std::uint8_t, image::kTocSize>& toc) {
 
 }  // namespace
 
-std::vector<std::uint8_t> write_audio_image(const std::string& path) {
+std::vector<std::uint8_t> write_audio_image(const std::string& path, std::uint8_t announced_last) {
   auto frames = sample_sectors(Content::Mixed,
                                kAudioFrames * image::kAudioSectorSize / image::kDataSectorSize + 1);
   frames.resize(kAudioFrames * image::kAudioSectorSize);
 
   image::ImageHeader header = image::make_image_header("Audio disc", nullptr, nullptr, 1);
   header.image_type = static_cast<std::uint16_t>(image::ImageType::Audio);
-  put_toc(header.toc);
+  put_toc(header.toc, announced_last);
   image::ImageWriter& writer = image::ImageWriter::process_writer();
   EXPECT_TRUE(writer.begin_image(path.c_str(), header));
   for (std::size_t at = 0; at < frames.size(); at += image::kAudioBlockSize) {

@@ -123,5 +123,16 @@ TEST_F(CliTest, InfoListsTheTracksOfAnAudioImage) {
       << out;
 }
 
+TEST_F(CliTest, InfoListsNoTracksOfATableThatAnnouncesMoreThanItHolds) {
+  // The header's table has room for 99 tracks and the lead-out.
+  write_audio_image(path("audio.gmd"), 150);
+  const std::string out = info("audio.gmd");
+  EXPECT_EQ(field(out, "Tracks"), "1 to 150");
+  EXPECT_NE(out.find("The table announces more tracks than it holds; none is listed.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Track  Start LBA"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace grelm::cli_test

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "facts/msf.h"
+#include "facts/raw_toc.h"
 #include "grelmcore/grelmcore.h"
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
@@ -49,6 +50,11 @@ std::string msf_text(std::uint32_t packed) {
 
 void print_toc(const TocRecord& toc) {
   std::printf("Tracks:      %u to %u\n", toc.first, toc.last);
+  // Such a table keeps only its first and last track numbers: no entry holds a track.
+  if (toc.last > cd::kLastTrackNumber) {
+    std::printf("  The table announces more tracks than it holds; none is listed.\n");
+    return;
+  }
   std::printf("  Track  Start LBA     Length  Start     Length    Control\n");
   for (unsigned i = 0; i < toc.last; ++i) {
     const TocEntry& entry = toc.entries[i];
