@@ -96,6 +96,7 @@ bool BlockCache::load(Slot& slot, std::uint32_t block, std::unique_lock<std::mut
     slot.state = Slot::State::kFree;
     slot.users = 0;
     short_block_ = block;
+    end_block_ = std::min(end_block_.value_or(block), block);
   }
   changed_.notify_all();
   return loaded;
@@ -129,6 +130,7 @@ void BlockCache::read_ahead_of(std::uint32_t block) {
   if (block < 2 || find(block - 1) == nullptr || find(block - 2) == nullptr) return;
   bool wanted = false;
   for (std::uint32_t next = block + 1; next <= block + kAheadBlocks && next > block; ++next) {
+    if (end_block_ && next >= *end_block_) break;
     if (find(next) != nullptr || short_block_ == next ||
         std::find(ahead_.begin(), ahead_.end(), next) != ahead_.end()) {
       continue;
@@ -150,7 +152,7 @@ void BlockCache::read_ahead() {
     if (stopping_) return;
     const std::uint32_t block = ahead_.front();
     ahead_.pop_front();
-    if (find(block) != nullptr) continue;
+    if (find(block) != nullptr || (end_block_ && block >= *end_block_)) continue;
     Slot* slot = slot_to_fill();
     if (slot == nullptr) continue;
     if (load(*slot, block, lock)) {

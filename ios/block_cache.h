@@ -81,7 +81,10 @@ class BlockCache : public cdfs::SectorSource {
   std::vector<std::unique_ptr<Slot>> slots_;
   std::uint64_t clock_ = 0;
   std::optional<std::uint32_t> short_block_;  // read sector by sector, as asked
-  std::deque<std::uint32_t> ahead_;           // blocks to read ahead, first first
+  // The first block the drive could not deliver whole: the medium ends there, so nothing from
+  // it on is read ahead (and asked of the drive again and again).
+  std::optional<std::uint32_t> end_block_;
+  std::deque<std::uint32_t> ahead_;  // blocks to read ahead, first first
   std::condition_variable ahead_wanted_;
   bool stopping_ = false;
   std::thread reader_;  // started when first wanted
