@@ -130,9 +130,8 @@ void BlockCache::read_ahead_of(std::uint32_t block) {
   if (block < 2 || find(block - 1) == nullptr || find(block - 2) == nullptr) return;
   bool wanted = false;
   for (std::uint32_t next = block + 1; next <= block + kAheadBlocks && next > block; ++next) {
-    if (end_block_ && next >= *end_block_) break;
-    if (find(next) != nullptr || short_block_ == next ||
-        std::find(ahead_.begin(), ahead_.end(), next) != ahead_.end()) {
+    if (past_end(next)) break;
+    if (find(next) != nullptr || std::find(ahead_.begin(), ahead_.end(), next) != ahead_.end()) {
       continue;
     }
     // More readers than the slots can read ahead for: the later blocks wait for their readers.
@@ -152,7 +151,7 @@ void BlockCache::read_ahead() {
     if (stopping_) return;
     const std::uint32_t block = ahead_.front();
     ahead_.pop_front();
-    if (find(block) != nullptr || (end_block_ && block >= *end_block_)) continue;
+    if (find(block) != nullptr || past_end(block)) continue;
     Slot* slot = slot_to_fill();
     if (slot == nullptr) continue;
     if (load(*slot, block, lock)) {

@@ -73,6 +73,9 @@ class BlockCache : public cdfs::SectorSource {
   // A slot to load into, the one left unused longest when all are taken; null when every slot is
   // in use. Call with mutex_ held.
   Slot* slot_to_fill();
+  // Whether `block` lies at or past the first block the drive could not deliver whole. Call with
+  // mutex_ held.
+  bool past_end(std::uint32_t block) const { return end_block_ && block >= *end_block_; }
 
   DriveRead read_;
   std::size_t capacity_;
