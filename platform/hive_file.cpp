@@ -93,16 +93,20 @@ std::variant<RegistryNode, HiveDamage> HiveFile::read() const {
   if (!text) {
     return HiveDamage{path_, 0, std::string("cannot be read: ") + std::strerror(errno)};
   }
+  return parse(*text);
+}
+
+std::variant<RegistryNode, HiveDamage> HiveFile::parse(const std::string& text) const {
   RegistryNode hive_root(root_name_);
-  if (text->empty()) {
+  if (text.empty()) {
     return hive_root;
   }
-  const RegeditParseResult parsed = parse_regedit(*text);
+  const RegeditParseResult parsed = parse_regedit(text);
   if (parsed.error) {
     return HiveDamage{path_, parsed.error->line, parsed.error->message};
   }
-  if (text->back() != '\n') {
-    const auto lines = static_cast<std::size_t>(std::count(text->begin(), text->end(), '\n'));
+  if (text.back() != '\n') {
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     return HiveDamage{path_, lines + 1, "the file ends inside this line: it was cut off"};
   }
   for (const RegeditOperation& operation : parsed.operations) {
@@ -161,13 +165,22 @@ bool HiveFile::update(const std::function<bool(RegistryNode&)>& change) const {
   if (!lock.valid() || !lock_exclusively(lock)) {
     return false;
   }
-  std::optional<RegistryNode> hive_root = load();
-  if (!hive_root || !change(*hive_root)) {
+  const std::optional<std::string> stored = read_whole_file(path_);
+  if (!stored) {
     return false;
   }
+  std::variant<RegistryNode, HiveDamage> read_hive = parse(*stored);
+  RegistryNode* hive_root = std::get_if<RegistryNode>(&read_hive);
+  if (hive_root == nullptr || !change(*hive_root)) {
+    return false;
+  }
+  const std::string text = write_regedit(*hive_root);
+  // The file already holds this hive: rewriting it would only cost two fsyncs.
+  if (text == *stored) {
+    return true;
+  }
   const std::filesystem::path temporary = with_suffix(path_, ".tmp");
-  if (!write_durably(temporary, write_regedit(*hive_root)) ||
-      ::rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (!write_durably(temporary, text) || ::rename(temporary.c_str(), path_.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }

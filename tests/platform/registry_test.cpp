@@ -213,6 +213,55 @@ TEST_F(RegistryTest, UpdatesLeaveOnlyTheHiveAndItsLockFile) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
+struct FileIdentity {
+  ino_t inode;
+  timespec modified;
+};
+
+FileIdentity identity_of(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return {status.st_ino, status.st_mtim};
+}
+
+TEST_F(RegistryTest, ChangesThatLeaveTheHiveAsItIsDoNotRewriteIt) {
+  const std::optional<RegistryKey> key = RegistryKey::create(Hive::LocalMachine, "Software\\K");
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->set_dword("n", 5));
+  ASSERT_TRUE(key->set_string("s", "text\0"s));
+  const std::filesystem::path hive = hive_path(root(), Hive::LocalMachine);
+  const std::string before = hive_text(Hive::LocalMachine);
+  const FileIdentity original = identity_of(hive);
+  const struct {
+    const char* what;
+    bool (*change)(const RegistryKey&);
+  } unchanged[] = {
+      {"create of an existing key",
+       [](const RegistryKey&) {
+         return RegistryKey::create(Hive::LocalMachine, "software\\k").has_value();
+       }},
+      {"create of an existing parent",
+       [](const RegistryKey&) {
+         return RegistryKey::create(Hive::LocalMachine, "Software").has_value();
+       }},
+      {"the same dword", [](const RegistryKey& k) { return k.set_dword("N", 5); }},
+      {"the same string", [](const RegistryKey& k) { return k.set_string("s", "text\0"s); }},
+  };
+  for (const auto& change : unchanged) {
+    EXPECT_TRUE(change.change(*key)) << change.what;
+    const FileIdentity now = identity_of(hive);
+    EXPECT_EQ(now.inode, original.inode) << change.what;
+    EXPECT_EQ(now.modified.tv_sec, original.modified.tv_sec) << change.what;
+    EXPECT_EQ(now.modified.tv_nsec, original.modified.tv_nsec) << change.what;
+    EXPECT_FALSE(std::filesystem::exists(hive.string() + ".tmp")) << change.what;
+    EXPECT_EQ(hive_text(Hive::LocalMachine), before) << change.what;
+  }
+  ASSERT_TRUE(key->set_dword("n", 6));
+  EXPECT_NE(identity_of(hive).inode, original.inode);
+  EXPECT_EQ(RegistryKey::open(Hive::LocalMachine, "Software\\K")->query_dword("n"), 6u);
+  EXPECT_FALSE(std::filesystem::exists(hive.string() + ".tmp"));
+}
+
 TEST_F(RegistryTest, AKeyKeepsTheSystemRootItWasOpenedIn) {
   const std::optional<RegistryKey> key = RegistryKey::create(Hive::LocalMachine, "K");
   ASSERT_TRUE(key);
