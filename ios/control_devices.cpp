@@ -12,6 +12,7 @@
 #include "ios/host_log.h"
 #include "platform/drive_letter.h"
 #include "platform/mount_table.h"
+#include "platform/registry.h"
 #include "platform/remembered_images.h"
 #include "platform/virtual_drive_letters.h"
 
@@ -111,9 +112,16 @@ void ControlDevices::note_image(char letter, std::uint32_t code,
   const bool filled = load_le16(&answer[kQueryImageTypeOffset]) != kEmptyDriveImageType;
   const std::string image =
       code == kRequestInsert && filled ? std::string(path.begin(), path.end()) : std::string();
-  platform::note_inserted_image(*drive, image);
-  // What the drive holds is what it gets again when the host next starts.
-  platform::remember_image(*drive, image);
+  // What the drive holds is what it gets again when the host next starts; one update of the hive
+  // notes both.
+  const bool noted =
+      platform::edit_hive(platform::Hive::LocalMachine, [&](platform::HiveEdit& edit) {
+        return platform::note_inserted_image(edit, *drive, image) &&
+               platform::remember_image(edit, *drive, image);
+      });
+  if (!noted) {
+    host_log(std::string("could not note in the registry what ") + letter + ": holds");
+  }
 }
 
 platform::DeviceAnswer ControlDevices::grelm98_request(std::uint32_t code,

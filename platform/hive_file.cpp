@@ -175,8 +175,12 @@ bool HiveFile::update(const std::function<bool(RegistryNode&)>& change) const {
     return false;
   }
   const std::string text = write_regedit(*hive_root);
-  // The file already holds this hive: rewriting it would only cost two fsyncs.
-  if (text == *stored) {
+  // The file already holds this hive, or is absent and the hive empty: rewriting it would only
+  // cost two fsyncs.
+  const bool unchanged = stored->empty()
+                             ? hive_root->subkeys().empty() && hive_root->values().empty()
+                             : text == *stored;
+  if (unchanged) {
     return true;
   }
   const std::filesystem::path temporary = with_suffix(path_, ".tmp");

@@ -4,7 +4,8 @@
 // the new one, never a mix. Writers hold an exclusive flock on "<hive file>.lock" beside it
 // while they re-read the file, apply their change and rename a fsynced temporary file
 // ("<hive file>.tmp") over it, so writers in different processes never lose each other's changes.
-// A change that leaves the hive's text as it is leaves the file untouched.
+// A change that leaves the hive's text as it is leaves the file untouched, and one that leaves an
+// absent hive empty does not make the file.
 //
 // A hive file that does not parse as a whole is damaged: it is never written over, and reads find
 // nothing in it. Since every hive this system writes ends with a line end, a file that ends
@@ -56,8 +57,9 @@ class HiveFile {
   std::optional<std::filesystem::path> set_aside(std::string& reason) const;
 
   // Runs change on the current hive and stores the result when change returns true; a result
-  // that the file already holds word for word is not written again. The hive's folder must
-  // exist. False when change returns false or the hive cannot be read or stored.
+  // that the file already holds word for word, or an empty one for an absent file, is not written.
+  // The hive's folder must exist. False when change returns false or the hive cannot be read or
+  // stored.
   bool update(const std::function<bool(RegistryNode&)>& change) const;
 
  private:

@@ -22,6 +22,15 @@ std::optional<HiveLocation> locate_hive(Hive hive) {
   return HiveLocation{std::move(root), std::move(file)};
 }
 
+// The hive, with its system root's folders made so that it can be written.
+std::optional<HiveFile> writable_hive(Hive hive) {
+  std::optional<HiveLocation> location = locate_hive(hive);
+  if (!location || ensure_system_root(location->root)) {
+    return std::nullopt;
+  }
+  return std::move(location->file);
+}
+
 }  // namespace
 
 std::string_view hive_root_name(Hive hive) {
@@ -50,21 +59,18 @@ std::optional<RegistryKey> RegistryKey::open(Hive hive, std::string_view path) {
 
 std::optional<RegistryKey> RegistryKey::create(Hive hive, std::string_view path) {
   std::optional<std::vector<std::string>> names = split_key_path(path);
-  std::optional<HiveLocation> location = locate_hive(hive);
-  if (!names || !location) {
+  if (!names) {
     return std::nullopt;
   }
-  if (const std::error_code error = ensure_system_root(location->root)) {
-    return std::nullopt;
-  }
-  const bool stored = location->file.update([&names](RegistryNode& hive_root) {
+  std::optional<HiveFile> file = writable_hive(hive);
+  const bool stored = file && file->update([&names](RegistryNode& hive_root) {
     hive_root.find_or_add_path(*names);
     return true;
   });
   if (!stored) {
     return std::nullopt;
   }
-  return RegistryKey(std::move(location->file), std::move(*names));
+  return RegistryKey(std::move(*file), std::move(*names));
 }
 
 std::optional<RegistryValue> RegistryKey::query_value(std::string_view name) const {
@@ -116,6 +122,34 @@ bool RegistryKey::delete_value(std::string_view name) const {
   return file_.update([this, name](RegistryNode& hive_root) {
     RegistryNode* key = hive_root.find_path(names_);
     return key != nullptr && key->remove_value(name);
+  });
+}
+
+bool HiveEdit::set_string(std::string_view key_path, std::string_view name, std::string_view data) {
+  const std::optional<std::vector<std::string>> names = split_key_path(key_path);
+  if (!names || !is_valid_value_name(name)) {
+    return false;
+  }
+  hive_root_.find_or_add_path(*names).set_value(name, RegistryValue{kRegString, std::string(data)});
+  return true;
+}
+
+bool HiveEdit::forget_value(std::string_view key_path, std::string_view name) {
+  const std::optional<std::vector<std::string>> names = split_key_path(key_path);
+  if (!names || !is_valid_value_name(name)) {
+    return false;
+  }
+  if (RegistryNode* key = hive_root_.find_path(*names)) {
+    key->remove_value(name);
+  }
+  return true;
+}
+
+bool edit_hive(Hive hive, const std::function<bool(HiveEdit&)>& edit) {
+  const std::optional<HiveFile> file = writable_hive(hive);
+  return file && file->update([&edit](RegistryNode& hive_root) {
+    HiveEdit changes(hive_root);
+    return edit(changes);
   });
 }
 

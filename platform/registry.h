@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,5 +60,25 @@ class RegistryKey {
   HiveFile file_;
   std::vector<std::string> names_;
 };
+
+// Changes to a hive in memory, made inside edit_hive. Each fails when the key path or value name
+// is invalid.
+class HiveEdit {
+ public:
+  explicit HiveEdit(RegistryNode& hive_root) : hive_root_(hive_root) {}
+
+  // Stores REG_SZ with exactly these bytes, making the key and its parents when missing.
+  bool set_string(std::string_view key_path, std::string_view name, std::string_view data);
+  // Removes the value; true as well when the key or the value does not exist.
+  bool forget_value(std::string_view key_path, std::string_view name);
+
+ private:
+  RegistryNode& hive_root_;
+};
+
+// Makes all of edit's changes in one locked update of the hive (creating the system root's
+// folders if needed), or none of them. False when edit returns false or the hive cannot be read
+// or written.
+bool edit_hive(Hive hive, const std::function<bool(HiveEdit&)>& edit);
 
 }  // namespace grelm::platform

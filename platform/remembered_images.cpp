@@ -11,15 +11,9 @@ namespace {
 
 std::string value_name(DriveLetter letter) { return std::string(1, letter.upper()); }
 
-bool forget(std::string_view key_path, DriveLetter letter) {
-  const std::optional<RegistryKey> key = RegistryKey::open(Hive::LocalMachine, key_path);
-  return !key || !key->query_string(value_name(letter)) || key->delete_value(value_name(letter));
-}
-
-bool store(std::string_view key_path, DriveLetter letter, std::string text) {
-  const std::optional<RegistryKey> key = RegistryKey::create(Hive::LocalMachine, key_path);
+bool store(HiveEdit& edit, std::string_view key_path, DriveLetter letter, std::string text) {
   text.push_back('\0');
-  return key && key->set_string(value_name(letter), text);
+  return edit.set_string(key_path, value_name(letter), text);
 }
 
 std::optional<std::string> load(std::string_view key_path, DriveLetter letter) {
@@ -32,10 +26,16 @@ std::optional<std::string> load(std::string_view key_path, DriveLetter letter) {
 
 }  // namespace
 
+bool remember_image(HiveEdit& edit, DriveLetter letter, const std::filesystem::path& image) {
+  const bool refusal_gone = edit.forget_value(kReinsertRefusalsKey, value_name(letter));
+  if (image.empty())
+    return edit.forget_value(kRememberedImagesKey, value_name(letter)) && refusal_gone;
+  return store(edit, kRememberedImagesKey, letter, image.string()) && refusal_gone;
+}
+
 bool remember_image(DriveLetter letter, const std::filesystem::path& image) {
-  const bool refusal_gone = forget(kReinsertRefusalsKey, letter);
-  if (image.empty()) return forget(kRememberedImagesKey, letter) && refusal_gone;
-  return store(kRememberedImagesKey, letter, image.string()) && refusal_gone;
+  return edit_hive(Hive::LocalMachine,
+                   [&](HiveEdit& edit) { return remember_image(edit, letter, image); });
 }
 
 std::optional<std::filesystem::path> remembered_image(DriveLetter letter) {
@@ -45,7 +45,9 @@ std::optional<std::filesystem::path> remembered_image(DriveLetter letter) {
 }
 
 bool note_reinsert_refusal(DriveLetter letter, const std::string& reason) {
-  return store(kReinsertRefusalsKey, letter, reason);
+  return edit_hive(Hive::LocalMachine, [&](HiveEdit& edit) {
+    return store(edit, kReinsertRefusalsKey, letter, reason);
+  });
 }
 
 std::optional<std::string> reinsert_refusal(DriveLetter letter) {

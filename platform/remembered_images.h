@@ -10,11 +10,14 @@
 #include <string>
 
 #include "platform/drive_letter.h"
+#include "platform/registry.h"
 
 namespace grelm::platform {
 
 // Remembers the image now in the drive, or with an empty path that the drive was emptied; either
-// way an earlier refusal is forgotten.
+// way an earlier refusal is forgotten. The first form makes these changes within another edit of
+// HKEY_LOCAL_MACHINE.
+bool remember_image(HiveEdit& edit, DriveLetter letter, const std::filesystem::path& image);
 bool remember_image(DriveLetter letter, const std::filesystem::path& image);
 std::optional<std::filesystem::path> remembered_image(DriveLetter letter);
 

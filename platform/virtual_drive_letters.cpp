@@ -19,13 +19,6 @@ bool is_virtual(const std::optional<DriveLetterEntry>& entry) {
   return entry && entry->kind == DriveKind::VirtualCdrom;
 }
 
-void forget_image(DriveLetter letter) {
-  if (const std::optional<RegistryKey> key =
-          RegistryKey::open(Hive::LocalMachine, kInsertedImagesKey)) {
-    key->delete_value(value_name(letter));
-  }
-}
-
 }  // namespace
 
 std::vector<DriveLetter> free_drive_letters(std::size_t count) {
@@ -51,7 +44,7 @@ bool unpublish_virtual_drive(DriveLetter letter) {
   if (!is_virtual(drive_letter_table()[letter.index()])) {
     return false;
   }
-  forget_image(letter);
+  note_inserted_image(letter, {});
   return remove_drive_letter(letter);
 }
 
@@ -64,16 +57,16 @@ void unpublish_virtual_drives() {
   }
 }
 
-bool note_inserted_image(DriveLetter letter, const std::filesystem::path& image) {
-  if (image.empty()) {
-    forget_image(letter);
-    return true;
-  }
-  const std::optional<RegistryKey> key =
-      RegistryKey::create(Hive::LocalMachine, kInsertedImagesKey);
+bool note_inserted_image(HiveEdit& edit, DriveLetter letter, const std::filesystem::path& image) {
+  if (image.empty()) return edit.forget_value(kInsertedImagesKey, value_name(letter));
   std::string text = image.string();
   text.push_back('\0');
-  return key && key->set_string(value_name(letter), text);
+  return edit.set_string(kInsertedImagesKey, value_name(letter), text);
+}
+
+bool note_inserted_image(DriveLetter letter, const std::filesystem::path& image) {
+  return edit_hive(Hive::LocalMachine,
+                   [&](HiveEdit& edit) { return note_inserted_image(edit, letter, image); });
 }
 
 std::optional<std::filesystem::path> inserted_image(DriveLetter letter) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/drive_letter.h"
+#include "platform/registry.h"
 
 namespace grelm::platform {
 
@@ -23,7 +24,9 @@ bool unpublish_virtual_drive(DriveLetter letter);
 // Frees every virtual drive's letter, such as those a host left behind when it died.
 void unpublish_virtual_drives();
 
-// The image now in the virtual drive; an empty path notes that the drive is empty.
+// The image now in the virtual drive; an empty path notes that the drive is empty. The first form
+// makes the change within another edit of HKEY_LOCAL_MACHINE.
+bool note_inserted_image(HiveEdit& edit, DriveLetter letter, const std::filesystem::path& image);
 bool note_inserted_image(DriveLetter letter, const std::filesystem::path& image);
 std::optional<std::filesystem::path> inserted_image(DriveLetter letter);
 

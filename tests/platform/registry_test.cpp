@@ -262,6 +262,58 @@ TEST_F(RegistryTest, ChangesThatLeaveTheHiveAsItIsDoNotRewriteIt) {
   EXPECT_FALSE(std::filesystem::exists(hive.string() + ".tmp"));
 }
 
+TEST_F(RegistryTest, AHiveEditStoresAllItsChangesTogether) {
+  ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, "Old")->set_string("gone", "x"));
+  ASSERT_TRUE(edit_hive(Hive::LocalMachine, [](HiveEdit& edit) {
+    return edit.set_string("New\\Key", "a", "one\0"s) && edit.set_string("Other", "b", "two") &&
+           edit.forget_value("Old", "gone") && edit.forget_value("Missing", "v") &&
+           edit.forget_value("Old", "never there");
+  }));
+  EXPECT_EQ(hive_text(Hive::LocalMachine),
+            "REGEDIT4\n\n"
+            "[HKEY_LOCAL_MACHINE\\New]\n\n"
+            "[HKEY_LOCAL_MACHINE\\New\\Key]\n"
+            "\"a\"=\"one\"\n\n"
+            "[HKEY_LOCAL_MACHINE\\Old]\n\n"
+            "[HKEY_LOCAL_MACHINE\\Other]\n"
+            "\"b\"=hex(1):74,77,6f\n\n");
+}
+
+TEST_F(RegistryTest, AFailedHiveEditStoresNothing) {
+  ASSERT_TRUE(RegistryKey::create(Hive::LocalMachine, "K"));
+  const std::string before = hive_text(Hive::LocalMachine);
+  const struct {
+    const char* what;
+    bool (*edit)(HiveEdit&);
+  } failing[] = {
+      {"an edit that gives up",
+       [](HiveEdit& edit) { return edit.set_string("K", "v", "x") && false; }},
+      {"an invalid key path",
+       [](HiveEdit& edit) {
+         return edit.set_string("K", "v", "x") && edit.set_string("K\\", "v", "x");
+       }},
+      {"an invalid value name",
+       [](HiveEdit& edit) {
+         return edit.set_string("K", "v", "x") && edit.set_string("K", "a\nb", "x");
+       }},
+      {"an invalid path to forget",
+       [](HiveEdit& edit) {
+         return edit.set_string("K", "v", "x") && edit.forget_value("\\K", "v");
+       }},
+  };
+  for (const auto& edit : failing) {
+    EXPECT_FALSE(edit_hive(Hive::LocalMachine, edit.edit)) << edit.what;
+    EXPECT_EQ(hive_text(Hive::LocalMachine), before) << edit.what;
+  }
+}
+
+TEST_F(RegistryTest, ForgettingInAnAbsentHiveMakesNoFile) {
+  ASSERT_TRUE(edit_hive(Hive::CurrentUser,
+                        [](HiveEdit& edit) { return edit.forget_value("Software\\K", "v"); }));
+  EXPECT_TRUE(std::filesystem::is_directory(root() / "WINDOWS"));
+  EXPECT_FALSE(std::filesystem::exists(hive_path(root(), Hive::CurrentUser)));
+}
+
 TEST_F(RegistryTest, AKeyKeepsTheSystemRootItWasOpenedIn) {
   const std::optional<RegistryKey> key = RegistryKey::create(Hive::LocalMachine, "K");
   ASSERT_TRUE(key);
