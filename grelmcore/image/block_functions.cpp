@@ -119,9 +119,7 @@ GmImageBlocks* gm_open_blocks(const char* path, int32_t* header_valid) {
     }
     blocks->path = path;
     blocks->block_size = block_size_of(header->image_type);
-    while (blocks->count < kIndexEntries && blocks->reader.index_entry(blocks->count) != 0) {
-      ++blocks->count;
-    }
+    blocks->count = blocks->reader.listed_blocks();
     return blocks;
   } catch (const std::bad_alloc&) {
     return nullptr;

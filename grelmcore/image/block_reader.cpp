@@ -1,6 +1,8 @@
 // The library's block reader: the shared block decoding over a file read with pread.
 #include "grelmcore/image/block_reader.h"
 
+#include <algorithm>
+
 namespace grelm::image {
 namespace {
 
@@ -20,9 +22,10 @@ bool BlockReader::open(const char* path) {
   File file = File::open_read(path);
   if (!file.is_open()) return false;
   file_ = std::move(file);
-  index_ = std::make_unique<std::uint32_t[]>(kIndexEntries);
-  compressed_ = std::make_unique<std::uint8_t[]>(kMaxBlockSize);
-  raw_ = std::make_unique<std::uint8_t[]>(kMaxBlockSize);
+  // read_index fills every entry and a load fills what it delivers, so nothing is cleared first.
+  index_ = std::make_unique_for_overwrite<std::uint32_t[]>(kIndexEntries);
+  compressed_ = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxBlockSize);
+  raw_ = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxBlockSize);
   read_index(record_file(), BlockIndex(index_.get(), kIndexEntries),
              {compressed_.get(), kMaxBlockSize});
   return true;
@@ -37,6 +40,17 @@ void BlockReader::close() {
 
 std::uint32_t BlockReader::index_entry(std::uint32_t block) const {
   return (index_ && block < kIndexEntries) ? index_[block] : 0;
+}
+
+std::span<const std::uint32_t> BlockReader::index() const {
+  if (!index_) return {};
+  return {index_.get(), kIndexEntries};
+}
+
+std::uint32_t BlockReader::listed_blocks() const {
+  const std::span<const std::uint32_t> entries = index();
+  return static_cast<std::uint32_t>(std::find(entries.begin(), entries.end(), 0u) -
+                                    entries.begin());
 }
 
 std::optional<std::uint32_t> BlockReader::stored_length(std::uint32_t block) const {

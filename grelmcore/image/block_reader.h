@@ -22,6 +22,10 @@ class BlockReader {
   bool is_open() const { return file_.is_open(); }
 
   std::uint32_t index_entry(std::uint32_t block) const;
+  // The index as read; empty while no file is open.
+  std::span<const std::uint32_t> index() const;
+  // How many blocks the index lists before its first entry of 0.
+  std::uint32_t listed_blocks() const;
   // The stored length at the start of block `block`'s record, or nothing when it cannot be read.
   std::optional<std::uint32_t> stored_length(std::uint32_t block) const;
 

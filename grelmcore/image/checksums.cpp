@@ -125,8 +125,7 @@ TrailerFinding find_trailer(const char* path) {
   if (!header || ::stat(path, &status) != 0 || !reader.open(path)) {
     return damaged("the image cannot be read");
   }
-  std::uint32_t blocks = 0;
-  while (blocks < kIndexEntries && reader.index_entry(blocks) != 0) ++blocks;
+  const std::uint32_t blocks = reader.listed_blocks();
 
   // The trailer fills the room between the end of the last record but one and the last record.
   std::uint64_t begin = kFirstRecordOffset;

@@ -75,13 +75,13 @@ std::optional<std::string> incompleteness_of(const char* path) {
     return std::string("cannot be read as an image");
   }
   const auto file_size = static_cast<std::uint64_t>(status.st_size);
-  std::uint32_t blocks = 0;
-  while (blocks < kIndexEntries && reader.index_entry(blocks) != 0) ++blocks;
-  for (std::uint32_t k = blocks + 1; k < kIndexEntries; ++k) {
-    if (reader.index_entry(k) != 0) {
-      return "lists block " + std::to_string(k) + " after a missing block " +
-             std::to_string(blocks);
-    }
+  const std::uint32_t blocks = reader.listed_blocks();
+  const std::span<const std::uint32_t> index = reader.index();
+  const auto listed_later = std::find_if(index.begin() + blocks, index.end(),
+                                         [](std::uint32_t entry) { return entry != 0; });
+  if (listed_later != index.end()) {
+    return "lists block " + std::to_string(listed_later - index.begin()) +
+           " after a missing block " + std::to_string(blocks);
   }
 
   const std::size_t sector_size = sector_size_of(header->image_type);
