@@ -2,12 +2,16 @@
 #include "platform/mount_table.h"
 
 #include <mntent.h>
+#include <sys/vfs.h>
 
 #include <cstdio>
 #include <system_error>
 
 namespace grelm::platform {
 namespace {
+
+// The file system magic number of every FUSE mount, the host's drive mounts among them.
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
 
 // A folder as the mount table writes it: resolved, though the folder itself may be a dead mount
 // that cannot be looked at.
@@ -53,6 +57,9 @@ std::vector<std::string> mounts_on(const std::filesystem::path& folder) {
 }
 
 bool lies_on_virtual_drive(const std::filesystem::path& path) {
+  // A file on no FUSE file system lies on no drive mount: no need to read the mount table.
+  struct statfs file_system {};
+  if (::statfs(path.c_str(), &file_system) == 0 && file_system.f_type != kFuseMagic) return false;
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
   if (error) return false;
