@@ -28,9 +28,10 @@ std::optional<std::string> load(std::string_view key_path, DriveLetter letter) {
 
 bool remember_image(HiveEdit& edit, DriveLetter letter, const std::filesystem::path& image) {
   const bool refusal_gone = edit.forget_value(kReinsertRefusalsKey, value_name(letter));
-  if (image.empty())
-    return edit.forget_value(kRememberedImagesKey, value_name(letter)) && refusal_gone;
-  return store(edit, kRememberedImagesKey, letter, image.string()) && refusal_gone;
+  const bool image_noted = image.empty()
+                               ? edit.forget_value(kRememberedImagesKey, value_name(letter))
+                               : store(edit, kRememberedImagesKey, letter, image.string());
+  return image_noted && refusal_gone;
 }
 
 bool remember_image(DriveLetter letter, const std::filesystem::path& image) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "facts/byte_order.h"
 #include "facts/raw_toc.h"
