@@ -3,10 +3,10 @@
 // stream first and then damage one of its bytes, so that damage lands deep inside real streams.
 #include <lzo/lzo1x.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto length = grelm::image::decode_lzo1x(stream, decoded);
   if (length.has_value() != expected_ok) std::abort();
   if (length &&
-      (*length != expected_length || std::memcmp(decoded.data(), expected.data(), *length) != 0)) {
+      (*length != expected_length ||
+       !std::equal(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(*length),
+                   expected.begin()))) {
     std::abort();
   }
   return 0;
