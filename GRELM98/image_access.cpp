@@ -2,6 +2,7 @@
 // shared block reader.
 #include "GRELM98/image_access.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -111,16 +112,25 @@ std::uint32_t ImageAccess::read_sectors(DriveRecord& record, std::uint32_t first
                                         std::uint32_t count, std::uint32_t sector_size,
                                         std::uint8_t* buffer) {
   const std::uint32_t block_size = image::kSectorsPerBlock * sector_size;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint32_t s = first + i;
+  std::uint32_t done = 0;
+  while (done < count) {
+    const std::uint32_t s = first + done;
     if (s < first) return 0;  // past the last addressable sector
     const bool cached = record.cached_first_sector != kCacheEmpty &&
                         s >= record.cached_first_sector &&
                         s - record.cached_first_sector < image::kSectorsPerBlock;
     if (!cached && !load_block(record, s, block_size)) return 0;
-    const std::uint32_t at = (s - record.cached_first_sector) * sector_size;
-    if (at + sector_size > record.cached_bytes) return 0;  // beyond a partial last block
-    std::memcpy(buffer + std::size_t{i} * sector_size, record.cache + at, sector_size);
+    // The sectors wanted from this block, in one copy; a partial last block holds fewer.
+    const std::uint32_t in_block = s - record.cached_first_sector;
+    const std::uint32_t wanted = std::min(count - done, image::kSectorsPerBlock - in_block);
+    const std::uint32_t at = in_block * sector_size;
+    const std::uint32_t held =
+        record.cached_bytes > at ? (record.cached_bytes - at) / sector_size : 0;
+    const std::uint32_t copied = std::min(wanted, held);
+    std::memcpy(buffer + std::size_t{done} * sector_size, record.cache + at,
+                std::size_t{copied} * sector_size);
+    if (copied < wanted) return 0;  // beyond a partial last block
+    done += copied;
   }
   return count;
 }

@@ -1,12 +1,11 @@
 // Image format rules shared by the writer, the reader and the port driver.
 #include "facts/image_format.h"
 
-#include <lzo/lzo1x.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "facts/byte_order.h"
+#include "facts/lzo1x_decoder.h"
 #include "facts/utf8_cut.h"
 
 namespace grelm::image {
@@ -126,12 +125,7 @@ bool stored_length_is_valid(std::uint32_t stored_length, std::size_t block_size)
 
 std::optional<std::size_t> decompress_block(std::span<const std::uint8_t> compressed,
                                             std::span<std::uint8_t> out) {
-  if (lzo_init() != LZO_E_OK) return std::nullopt;
-  lzo_uint produced = out.size();
-  const int rc =
-      lzo1x_decompress_safe(compressed.data(), compressed.size(), out.data(), &produced, nullptr);
-  if (rc != LZO_E_OK) return std::nullopt;
-  return static_cast<std::size_t>(produced);
+  return decode_lzo1x(compressed, out);
 }
 
 }  // namespace grelm::image

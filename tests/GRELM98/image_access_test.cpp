@@ -99,6 +99,15 @@ TEST_F(ImageAccessTest, APartialLastBlockDeliversOnlyItsSectors) {
   EXPECT_FALSE(all);
   read(64, 1, &all);  // no index entry
   EXPECT_FALSE(all);
+
+  // A request running past the partial block fails, after the sectors the block holds.
+  const Bytes across = read(30, 10, &all);
+  EXPECT_FALSE(all);
+  const std::size_t held = std::size_t{7} * image::kDataSectorSize;
+  EXPECT_EQ(Bytes(across.begin(), across.begin() + static_cast<std::ptrdiff_t>(held)),
+            Bytes(sectors.begin() + 30 * image::kDataSectorSize, sectors.end()));
+  EXPECT_EQ(Bytes(across.begin() + static_cast<std::ptrdiff_t>(held), across.end()),
+            Bytes(across.size() - held, 0xCC));
 }
 
 TEST_F(ImageAccessTest, AChecksumTrailerIsNeverServed) {
