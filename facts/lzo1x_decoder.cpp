@@ -38,6 +38,31 @@ bool read_long_length(const std::uint8_t*& ip, const std::uint8_t* ip_end, std::
   return true;
 }
 
+// The instruction of 32 and up (`mask` 31) or 16 and up (`mask` 7): its length, which a zero in
+// its bits carries on in the bytes after it, and the 16-bit word of distance and trailing count.
+[[gnu::always_inline]] inline bool read_far_fields(const std::uint8_t*& ip,
+                                                   const std::uint8_t* ip_end, unsigned code,
+                                                   unsigned mask, std::size_t& length,
+                                                   unsigned& word) {
+  length = code & mask;
+  if (length == 0 && !read_long_length(ip, ip_end, mask, length)) return false;
+  if (room(ip, ip_end) < 2) return false;
+  word = load_le16(ip);
+  ip += 2;
+  return true;
+}
+
+// Copies from `from` to `to` in whole strides until `end` is reached or passed.
+template <std::size_t Stride>
+[[gnu::always_inline]] inline void copy_in_strides(const std::uint8_t* from, std::uint8_t* to,
+                                                   const std::uint8_t* end) {
+  do {
+    std::memcpy(to, from, Stride);
+    to += Stride;
+    from += Stride;
+  } while (to < end);
+}
+
 // The copies run once or twice per instruction: they are kept inline.
 [[gnu::always_inline]] inline bool copy_literals(const std::uint8_t*& ip,
                                                  const std::uint8_t* ip_end, std::uint8_t*& op,
@@ -46,14 +71,7 @@ bool read_long_length(const std::uint8_t*& ip, const std::uint8_t* ip_end, std::
   const std::size_t out_room = room(op, op_end);
   if (count > in_room || count > out_room) return false;
   if (count + kStride <= in_room && count + kStride <= out_room) {
-    const std::uint8_t* from = ip;
-    std::uint8_t* to = op;
-    std::uint8_t* const end = op + count;
-    do {
-      std::memcpy(to, from, kStride);
-      to += kStride;
-      from += kStride;
-    } while (to < end);
+    copy_in_strides<kStride>(ip, op, op + count);
   } else {
     std::memcpy(op, ip, count);
   }
@@ -70,27 +88,16 @@ bool read_long_length(const std::uint8_t*& ip, const std::uint8_t* ip_end, std::
                                               std::size_t length) {
   if (distance > room(first, op) || length > room(op, op_end)) return false;
   const std::uint8_t* from = op - distance;
-  std::uint8_t* to = op;
   std::uint8_t* const end = op + length;
   const bool stride_room = length + kStride <= room(op, op_end);
   if (stride_room && distance >= kStride) {
-    do {
-      std::memcpy(to, from, kStride);
-      to += kStride;
-      from += kStride;
-    } while (to < end);
+    copy_in_strides<kStride>(from, op, end);
   } else if (stride_room && distance >= kShortStride) {
-    do {
-      std::memcpy(to, from, kShortStride);
-      to += kShortStride;
-      from += kShortStride;
-    } while (to < end);
+    copy_in_strides<kShortStride>(from, op, end);
   } else if (distance == 1) {
-    std::memset(to, *from, length);
+    std::memset(op, *from, length);
   } else {
-    do {
-      *to++ = *from++;
-    } while (to < end);
+    for (std::uint8_t* to = op; to < end;) *to++ = *from++;
   }
   op = end;
   return true;
@@ -126,20 +133,14 @@ std::optional<std::size_t> decode_lzo1x(std::span<const std::uint8_t> in,
       length = (code >> 5) + 1;
       trailing = code & 3;
     } else if (code >= 32) {
-      length = code & 31;
-      if (length == 0 && !read_long_length(ip, ip_end, 31, length)) return std::nullopt;
-      if (room(ip, ip_end) < 2) return std::nullopt;
-      const unsigned word = load_le16(ip);
-      ip += 2;
+      unsigned word = 0;
+      if (!read_far_fields(ip, ip_end, code, 31, length, word)) return std::nullopt;
       distance = 1 + (word >> 2);
       length += 2;
       trailing = word & 3;
     } else if (code >= 16) {
-      length = code & 7;
-      if (length == 0 && !read_long_length(ip, ip_end, 7, length)) return std::nullopt;
-      if (room(ip, ip_end) < 2) return std::nullopt;
-      const unsigned word = load_le16(ip);
-      ip += 2;
+      unsigned word = 0;
+      if (!read_far_fields(ip, ip_end, code, 7, length, word)) return std::nullopt;
       distance = (std::size_t{code & 8} << 11) + (word >> 2);
       // The end marker: a far match of no distance, with nothing after it.
       if (distance == 0) {
