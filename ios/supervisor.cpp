@@ -296,13 +296,6 @@ IoSupervisor::HeldDrive IoSupervisor::hold_drive_of_letter(char letter) const {
   }
 }
 
-std::vector<Dcb*> IoSupervisor::all_dcbs() const {
-  std::lock_guard lock(dcbs_mutex_);
-  std::vector<Dcb*> all;
-  for (const auto& dcb : dcbs_) all.push_back(dcb.get());
-  return all;
-}
-
 void* IoSupervisor::allocate_zeroed(std::size_t size) {
   void* memory = std::calloc(1, size);
   if (memory == nullptr) return nullptr;

@@ -75,7 +75,6 @@ class IoSupervisor {
   };
   // The drive of a letter, held; no drive, and nothing held, when no drive has the letter.
   HeldDrive hold_drive_of_letter(char letter) const;
-  std::vector<Dcb*> all_dcbs() const;
   static DriveState& state_of(const Dcb* dcb);
 
   // A W32_DeviceIoControl to a loaded driver's control procedure, serialised with the I/O of

@@ -2,7 +2,9 @@
 // /proc/self/mountinfo.
 #include "platform/mount_table.h"
 
+#include <fcntl.h>
 #include <mntent.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
@@ -145,6 +147,16 @@ std::optional<std::string> why_reading_may_need_a_drive(int fd) {
            " reads a virtual drive, so reading it may need that drive";
   }
   return std::nullopt;
+}
+
+// The kernel marks an open mount table with a priority event at every change of it.
+MountTableWatch::MountTableWatch() : table_(::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC)) {}
+
+bool MountTableWatch::wait_for_change(std::chrono::milliseconds timeout) {
+  pollfd watched{.fd = table_.get(), .events = POLLPRI, .revents = 0};
+  // Without the table (no /proc) the wait is a plain pause.
+  const int ready = ::poll(&watched, 1, static_cast<int>(timeout.count()));
+  return ready > 0 && (watched.revents & (POLLPRI | POLLERR)) != 0;
 }
 
 }  // namespace grelm::platform

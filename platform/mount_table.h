@@ -3,11 +3,14 @@
 // drive.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "facts/unique_fd.h"
 
 namespace grelm::platform {
 
@@ -24,6 +27,19 @@ std::vector<MountEntry> mount_table();
 
 // The types of the mounts stacked on `folder` (its resolved path), bottom first.
 std::vector<std::string> mounts_on(const std::filesystem::path& folder);
+
+// Waits for a mount or an unmount anywhere in this process's view. Made before the table is
+// looked at, so that a change between the look and the wait is not missed.
+class MountTableWatch {
+ public:
+  MountTableWatch();
+  // Returns once the table changed since the watch was made or last returned, or `timeout` went
+  // by; true when it changed.
+  bool wait_for_change(std::chrono::milliseconds timeout);
+
+ private:
+  UniqueFd table_;
+};
 
 // Why reading the open file `fd` may need a virtual drive, in words: it "lies on a virtual
 // drive", or on another FUSE file system while a FUSE daemon of this user holds a file of a

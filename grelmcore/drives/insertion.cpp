@@ -4,12 +4,12 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "facts/control_codes.h"
 #include "grelmcore/common/reason_text.h"
@@ -35,15 +35,17 @@ std::optional<std::string> unlistable(const std::filesystem::path& folder) {
 }
 
 // The host replaces a drive's mount at a change of disc, so a folder may be between two mounts
-// for a moment; it is looked at again this long before it counts as not mounted.
+// for a moment; it is looked at again at each change of the mount table, and at least this
+// often for what the table does not show, until it counts as not mounted.
 constexpr auto kMountReplacementWait = std::chrono::seconds(2);
-constexpr auto kMountLookInterval = std::chrono::milliseconds(10);
+constexpr auto kLongestLookInterval = std::chrono::milliseconds(100);
 
 // What the drive holds and whether its folder is mounted, looked at until the folder is mounted,
 // the drive holds something else, or the wait is over.
 std::optional<InsertOutcome> drive_after_insert(platform::DriveLetter letter,
                                                 InsertReport& report) {
   const auto deadline = std::chrono::steady_clock::now() + kMountReplacementWait;
+  platform::MountTableWatch mount_changes;
   for (;;) {
     const std::optional<std::uint16_t> type = running_driver().query_image_type(letter);
     if (!type) return InsertOutcome::DriverUnreachable;
@@ -57,8 +59,10 @@ std::optional<InsertOutcome> drive_after_insert(platform::DriveLetter letter,
     const std::optional<std::filesystem::path> folder = platform::root_folder(letter);
     if (folder) report.folder = *folder;
     if (folder && !platform::mounts_on(*folder).empty()) return std::nullopt;
-    if (std::chrono::steady_clock::now() >= deadline) return InsertOutcome::FolderNotMounted;
-    std::this_thread::sleep_for(kMountLookInterval);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return InsertOutcome::FolderNotMounted;
+    mount_changes.wait_for_change(std::min(
+        kLongestLookInterval, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
   }
 }
 

@@ -5,13 +5,9 @@
 # private mount namespace, so the test needs the right to make one (root).
 # Usage: failing_root_test.sh BUILD_DIR
 set -euo pipefail
-if [ -z "${GRELM_PRIVATE_MOUNTS:-}" ]; then
-  if ! why=$(unshare -m true 2>&1); then
-    echo "NOT RUN: no private mount namespace can be made here (unshare -m: $why)"
-    exit 77
-  fi
-  GRELM_PRIVATE_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
-fi
+# shellcheck source=private_mounts.sh
+. "$(dirname "$0")/private_mounts.sh"
+enter_private_mounts "$@"
 build="$(cd "$1" && pwd)"
 # shellcheck source=host_fixture.sh
 . "$(dirname "$0")/host_fixture.sh"

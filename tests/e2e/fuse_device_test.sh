@@ -5,13 +5,9 @@
 # host runs as nobody; so the test needs root.
 # Usage: fuse_device_test.sh BUILD_DIR
 set -euo pipefail
-if [ -z "${GRELM_PRIVATE_MOUNTS:-}" ]; then
-  if [ "$(id -u)" -ne 0 ] || ! why=$(unshare -m true 2>&1); then
-    echo "NOT RUN: needs root and a private mount namespace (${why:-not root})"
-    exit 77
-  fi
-  GRELM_PRIVATE_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
-fi
+# shellcheck source=private_mounts.sh
+. "$(dirname "$0")/private_mounts.sh"
+enter_private_mounts root "$@"
 build="$(cd "$1" && pwd)"
 # shellcheck source=host_fixture.sh
 . "$(dirname "$0")/host_fixture.sh"

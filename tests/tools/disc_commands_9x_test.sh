@@ -5,17 +5,8 @@
 # module is placed by installation and kept by uninstallation; letters attached and detached
 # while everything runs are seen by the next command.
 # Usage: disc_commands_9x_test.sh BUILD_DIR   (GRELM_PLATFORM=9x)
-set -euo pipefail
-build=$1
-grelm=$build/bin/grelm
-work=$(mktemp -d)
-ios=""
-# The host is stopped and waited for before its system root goes.
-stop_host() { [ -z "$ios" ] || { kill "$ios"; wait "$ios" || true; ios=""; }; }
-trap 'stop_host; rm -rf "$work"' EXIT
-export GRELM_SYSROOT=$work/sysroot
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=disc_fixture.sh
+. "$(dirname "$0")/disc_fixture.sh" "$1"
 
 sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw audio.bin synth 2 sine 440
 truncate -s $((150 * 2352)) audio.bin

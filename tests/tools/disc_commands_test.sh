@@ -9,15 +9,10 @@
 # system's ASPI module, with the I/O supervisor host running from the start, as on a 9x machine,
 # where a virtual drive's disc can be neither mirrored nor ripped.
 # Usage: disc_commands_test.sh BUILD_DIR   (GRELM_PLATFORM=nt, or unset for Windows 9x)
-set -euo pipefail
-build=$1
-grelm=$build/bin/grelm
+# shellcheck source=disc_fixture.sh
+. "$(dirname "$0")/disc_fixture.sh" "$1"
 correlate=$build/bin/pcm_correlation
 raw_sector_check=$build/bin/raw_sector_check
-work=$(mktemp -d)
-ios=""
-# The host is stopped and waited for before its system root goes.
-stop_host() { [ -z "$ios" ] || { kill "$ios"; wait "$ios" || true; ios=""; }; }
 # Starts the host; with the driver installed, returns once it serves its requests.
 start_host() {
   "$build/bin/grelm-ios" 2> ios.log &
@@ -27,10 +22,8 @@ start_host() {
   fail "the host did not start: $(cat ios.log)"
 }
 # The full disk's tmpfs, when root mounted it on the folder itself, goes before the folder.
-trap 'stop_host; ! mountpoint -q "$work/full" || umount "$work/full"; rm -rf "$work"' EXIT
-export GRELM_SYSROOT=$work/sysroot GRELM_SHELL=off
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+unmount_full() { ! mountpoint -q "$work/full" || umount "$work/full"; }
+extra_cleanup=unmount_full
 win9x=0
 [ "${GRELM_PLATFORM:-9x}" = nt ] || win9x=1
 
@@ -201,15 +194,19 @@ for expected in "K:Tracks 1 to 1, Audio disc" "L:Tracks 1 to 2, Audio disc" \
   [ "$("$grelm" toc "$letter" | head -n 1)" = "${expected#*:}" ] ||
     fail "toc of $letter: $("$grelm" toc "$letter" 2>&1)"
 done
+# mirror_audio LETTER NAME: mirrors the disc in LETTER as an audio disc to NAME.gmd and unpacks
+# its frames to NAME.out.
+mirror_audio() {
+  "$grelm" mirror "$1" "$2.gmd" > mirror.out 2> mirror.err || fail "mirror of $2: $(cat mirror.err)"
+  grep -qx "Mirrored the audio disc in $1: to $2.gmd" mirror.out ||
+    fail "mirror of $2 said: $(cat mirror.out)"
+  "$grelm" info "$2.gmd" | grep -q "^Format: *Audio" || fail "format of $2.gmd"
+  "$grelm" unpack "$2.gmd" "$2.out" > /dev/null
+}
 for disc in K:one L:two; do
   letter=${disc%%:*}
   name=${disc#*:}
-  "$grelm" mirror "$letter" "$name.gmd" > mirror.out 2> mirror.err ||
-    fail "mirror of the $name-track audio disc: $(cat mirror.err)"
-  grep -qx "Mirrored the audio disc in $letter: to $name.gmd" mirror.out ||
-    fail "mirror of the $name-track audio disc said: $(cat mirror.out)"
-  "$grelm" info "$name.gmd" | grep -q "^Format: *Audio" || fail "format of $name.gmd"
-  "$grelm" unpack "$name.gmd" "$name.out" > /dev/null
+  mirror_audio "$letter" "$name"
   cmp "$name.bin" "$name.out" || fail "mirrored frames of the $name-track disc differ from the BIN"
   "$grelm" rip "$letter" "rip-$name" > /dev/null 2> rip.err || fail "rip of $letter: $(cat rip.err)"
 done
@@ -234,11 +231,7 @@ data_frames=$((sectors + pad))
 for disc in M:mixed-data N:mixed-raw; do
   letter=${disc%%:*}
   name=${disc#*:}
-  "$grelm" mirror "$letter" "$name.gmd" > mirror.out 2> mirror.err ||
-    fail "mirror of $name: $(cat mirror.err)"
-  grep -qx "Mirrored the audio disc in $letter: to $name.gmd" mirror.out ||
-    fail "mirror of $name said: $(cat mirror.out)"
-  "$grelm" unpack "$name.gmd" "$name.out" > /dev/null
+  mirror_audio "$letter" "$name"
   [ "$(stat -c %s "$name.out")" -eq $(((data_frames + 225 + 188) * 2352)) ] ||
     fail "the image of $name holds $(stat -c %s "$name.out") bytes, not $((data_frames + 413)) frames"
   tail -c +$((data_frames * 2352 + 1)) "$name.out" | cmp - two.bin ||

@@ -1,19 +1,9 @@
-# Sourced by the end-to-end scripts that mirror attached discs at once: a work folder of their
-# own, gone at exit with the I/O supervisor host they started, and two audio discs of random
-# frames, a.bin and a.cue (3 tracks in 1,500 frames) and b.bin and b.cue (4 tracks in 900
+# Sourced by the end-to-end scripts that mirror attached discs at once: the disc commands'
+# fixture and two audio discs of random frames, a.bin and a.cue (3 tracks in 1,500 frames) and b.bin and b.cue (4 tracks in 900
 # frames; a disc of two tracks would be taken for a video CD).
 # Usage: . two_audio_discs.sh BUILD_DIR
-set -euo pipefail
-build=$1
-grelm=$build/bin/grelm
-work=$(mktemp -d)
-ios=""
-stop_host() { [ -z "$ios" ] || { kill "$ios"; wait "$ios" || true; ios=""; }; }
-# The commands still running after a failure are waited for before their folder goes.
-trap 'stop_host; wait; rm -rf "$work"' EXIT
-export GRELM_SYSROOT=$work/sysroot GRELM_SHELL=off
-cd "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=disc_fixture.sh
+. "$(dirname "${BASH_SOURCE[0]}")/disc_fixture.sh" "$1"
 
 head -c $((1500 * 2352)) /dev/urandom > a.bin
 head -c $((900 * 2352)) /dev/urandom > b.bin
