@@ -79,6 +79,7 @@ std::size_t RipperRules::selected_count() const {
 RipperRules::Controls RipperRules::controls() const {
   Controls controls{common_controls()};
   controls.track_list = state() == State::Ready;
+  controls.mp3_settings = controls.settings && format_index == 0;
   controls.start = controls.start && selected_count() > 0;
   return controls;
 }
@@ -149,8 +150,22 @@ void RipperRules::folder_chosen(const std::string& folder) {
   show();
 }
 
+void RipperRules::format_chosen(int index) {
+  if (state() != State::Ready || index < 0 || index >= static_cast<int>(std::size(kFormatTexts))) {
+    return;
+  }
+  format_index = index;
+  show();
+}
+
 void RipperRules::start() {
   if (state() != State::Ready || selected_count() == 0) {
+    return;
+  }
+  if (format_index != 0) {
+    prompts_.message(std::string("This library rips to MP3 only; ") + kFormatTexts[format_index] +
+                         " files cannot be made.",
+                     MessageKind::Error);
     return;
   }
   order_ = Order{letter(),
@@ -158,6 +173,9 @@ void RipperRules::start() {
                  EncoderSettings{version_index, bitrate_index, channel_mode},
                  {},
                  playlist};
+  if (!make_folder()) {
+    return;
+  }
   for (std::size_t line = 0; line < selection_.size(); ++line) {
     if (selection_[line]) {
       const int k = listed_[line];
@@ -174,6 +192,19 @@ void RipperRules::start() {
   } else {
     rip_failed();
   }
+}
+
+bool RipperRules::make_folder() const {
+  std::error_code made;
+  std::filesystem::create_directories(order_.folder, made);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(order_.folder, ignored)) {
+    return true;
+  }
+  prompts_.message("The folder " + order_.folder + " cannot be made: " +
+                       (made ? made.message() : "a file of that name is in the way") + ".",
+                   MessageKind::Error);
+  return false;
 }
 
 std::string RipperRules::track_path(const Track& track) const {
