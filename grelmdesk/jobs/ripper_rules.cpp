@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "facts/msf.h"
@@ -21,6 +22,24 @@ namespace {
 bool same_tracks(const TocRecord& a, const TocRecord& b) {
   return a.first == b.first && a.last == b.last &&
          std::memcmp(a.entries, b.entries, sizeof(TocEntry) * a.last) == 0;
+}
+
+using DiscTitles = std::unique_ptr<GmDiscTitles, decltype(&gm_free_disc_titles)>;
+
+// The disc's CD-Text, and the sheet of an attached disc for what that lacks.
+DiscTitles disc_titles(char letter) {
+  return DiscTitles(gm_read_disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET),
+                    &gm_free_disc_titles);
+}
+
+// A track's performer is the disc's where the track names none.
+TrackCredits credits_of(const GmDiscTitles* titles, int number) {
+  if (titles == nullptr) {
+    return {};
+  }
+  const auto track = static_cast<std::uint32_t>(number);
+  const std::string performer = gm_track_performer(titles, track);
+  return {performer.empty() ? gm_disc_performer(titles) : performer, gm_track_title(titles, track)};
 }
 
 std::string absolute_folder(const std::string& folder) {
@@ -176,10 +195,12 @@ void RipperRules::start() {
   if (!make_folder()) {
     return;
   }
+  const DiscTitles titles = disc_titles(order_.letter);
   for (std::size_t line = 0; line < selection_.size(); ++line) {
     if (selection_[line]) {
       const int k = listed_[line];
-      order_.tracks.push_back(Track{k + 1, toc_.entries[k].start, toc_.entries[k].length});
+      order_.tracks.push_back(Track{k + 1, toc_.entries[k].start, toc_.entries[k].length,
+                                    credits_of(titles.get(), k + 1)});
     }
   }
   playlist_.reset();
@@ -241,7 +262,7 @@ void RipperRules::finished(bool succeeded) {
   set_percent(100);
   show();
   if (playlist_) {
-    playlist_->add(track.number, track.length, track_path(track));
+    playlist_->add(track.number, track.length, track_path(track), track.credits);
   }
   ++next_track_;
   if (next_track_ == order_.tracks.size()) {

@@ -2,7 +2,7 @@
 // disc's table of contents (its audio tracks; the data tracks left out are named), the selection
 // and its count, the output folder (made at Start when missing), the format and the MP3 encoder
 // settings, and the rip: one library rip job per selected track, one after another, with the
-// playlist.
+// playlist naming the tracks by the titles of the disc's CD-Text or sheet.
 // Everything the jobs need is taken at Start. A failed track brings the dialog back to Ready
 // with a message naming the track and the cause; the files and playlist entries made before it
 // stay, the library removes the unfinished track's file.
@@ -82,6 +82,7 @@ class RipperRules final : public JobState {
     int number;
     std::uint32_t start;
     std::uint32_t length;
+    TrackCredits credits;
   };
   struct Order {
     char letter;

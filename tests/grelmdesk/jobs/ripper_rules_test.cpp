@@ -113,8 +113,43 @@ TEST_F(RipperRulesTest, ThePlaylistHoldsFiveLinesForTwoTracks) {
 }
 
 TEST_F(RipperRulesTest, ATrackOfSixteenThousandSectorsLastsTwoHundredThirteenSeconds) {
-  EXPECT_EQ(playlist_entry(7, 16000, "/music/7.mp3"),
+  EXPECT_EQ(playlist_entry(7, 16000, "/music/7.mp3", {}),
             "#EXTINF:213,Unknown - Track 7\r\n/music/7.mp3\r\n");
+}
+
+TEST_F(RipperRulesTest, ThePlaylistNamesWhatTheDiscNames) {
+  struct Case {
+    TrackCredits credits;
+    const char* shown;
+  };
+  const Case cases[] = {{{"Band", "Song"}, "Band - Song"},
+                        {{"", "Song"}, "Unknown - Song"},
+                        {{"Band", ""}, "Band - Track 2"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(playlist_entry(2, 150, "/music/2.mp3", c.credits),
+              std::string("#EXTINF:2,") + c.shown + "\r\n/music/2.mp3\r\n");
+  }
+}
+
+TEST_F(RipperRulesTest, ThePlaylistTakesTheTitlesOfTheSheet) {
+  const std::filesystem::path cue = attach('E', {{"AUDIO", 150}, {"AUDIO", 75}, {"AUDIO", 75}});
+  std::ofstream(cue) << "TITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"E.bin\" BINARY\n"
+                     << "  TRACK 01 AUDIO\n    TITLE \"Déjà vu\"\n    INDEX 01 00:00:00\n"
+                     << "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                     << "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    PERFORMER \"Guest\"\n"
+                     << "    INDEX 01 00:03:00\n";
+  std::filesystem::create_directories(default_folder());
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  rules.folder_chosen(out().string());
+  rules.playlist = true;
+  rules.start();
+  ASSERT_TRUE(wait_until([&] { return closed_; }));
+  EXPECT_EQ(file_text(out() / "Winamp.m3u"),
+            "#EXTM3U\r\n#EXTINF:2,Band - Déjà vu\r\n" + (out() / "1.mp3").string() +
+                "\r\n#EXTINF:1,Band - Track 2\r\n" + (out() / "2.mp3").string() +
+                "\r\n#EXTINF:1,Guest - Three\r\n" + (out() / "3.mp3").string() + "\r\n");
 }
 
 TEST_F(RipperRulesTest, AFailedTrackReturnsToReadyAndKeepsWhatWasDone) {
