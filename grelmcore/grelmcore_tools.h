@@ -243,8 +243,9 @@ typedef struct GmTrackToRip {
 /* Rips `count` tracks of the disc in `drive`, in order: the disc is read once and the tracks are
  * encoded on up to `threads` threads (0 takes GRELM_THREADS or one per core), each file the one
  * gm_ripper makes of that track. Progress is (frames encoded, frames of all tracks). The first
- * track that fails or is stopped ends the rip: its file stays as far as it was written, the files
- * of later tracks already begun are removed. *ripped (may be NULL) gets the tracks ripped whole,
+ * track that fails or is stopped ends the rip: its file and the files of later tracks already
+ * begun are removed (unlike gm_ripper, which leaves its file as far as it was written), so only
+ * whole tracks stay. *ripped (may be NULL) gets the tracks ripped whole,
  * from the first on; 1 when that is all of them, else 0 with the cause for track *ripped. */
 GM_API int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks,
                              uint32_t count, const EncoderSettings* settings, uint32_t threads,

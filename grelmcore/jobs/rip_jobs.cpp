@@ -1,6 +1,7 @@
 // Rip jobs, and gm_rip_tracks, gm_ripper and gm_ripper_drive as such jobs waited for.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,6 +65,15 @@ Progress track_steps(Job& job, const std::vector<ripper::TrackToRip>& tracks) {
   };
 }
 
+// The file of the track that ended a rip holds no whole track; anything but a regular file (a
+// device, a folder in the way) is not the rip's and stays.
+void remove_unfinished(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
+    std::filesystem::remove(path, ignored);
+  }
+}
+
 Job::Body tracks_body(std::optional<TracksOrder> wanted) {
   return [wanted = std::move(wanted)](Job& job) {
     if (!wanted) return finished(false, kNoOrder, kNoOrder);
@@ -73,6 +83,7 @@ Job::Body tracks_body(std::optional<TracksOrder> wanted) {
     Report report = finished(outcome.ripped == order.tracks.size(), outcome.reason,
                              "the tracks were not ripped");
     for (std::size_t k = 0; k < outcome.ripped; ++k) report.written.push_back(order.tracks[k].path);
+    if (outcome.ripped < order.tracks.size()) remove_unfinished(order.tracks[outcome.ripped].path);
     return report;
   };
 }

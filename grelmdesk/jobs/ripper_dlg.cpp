@@ -29,6 +29,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
       folder_(new QLineEdit(this)),
       browse_(job_button(QStringLiteral("&Browse..."), this)),
       free_space_(shown_field(this)),
+      format_(new QComboBox(this)),
       version_(new QComboBox(this)),
       bitrate_(new QComboBox(this)),
       playlist_(job_check_box(QStringLiteral("Create Winamp Playlist"), this)),
@@ -41,6 +42,9 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
   setWindowTitle(QString::fromLatin1(kRipperCaption));
   for (const std::string& entry : rules_.drives()) {
     drives_->addItem(qtext(entry));
+  }
+  for (const char* text : kFormatTexts) {
+    format_->addItem(QString::fromLatin1(text));
   }
   for (const char* text : kVersionTexts) {
     version_->addItem(QString::fromLatin1(text));
@@ -66,6 +70,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
 
   auto* encoder = new QGroupBox(QStringLiteral("Encoder settings"), this);
   auto* encoder_layout = new QGridLayout(encoder);
+  add_row(encoder_layout, QStringLiteral("Format:"), format_);
   add_row(encoder_layout, QStringLiteral("Version:"), version_);
   add_row(encoder_layout, QStringLiteral("Bitrate:"), bitrate_);
   auto* mode_row = new QHBoxLayout;
@@ -113,6 +118,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
     }
     rules_.selection_changed(selection);
   });
+  connect(format_, &QComboBox::activated, this, [this](int index) { rules_.format_chosen(index); });
   connect(folder_, &QLineEdit::textEdited, this,
           [this](const QString& text) { rules_.output_folder = text.toStdString(); });
   connect(browse_, &QPushButton::clicked, this, [this] {
@@ -128,6 +134,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
   connect(cancel_, &QPushButton::clicked, this, &CRipperDlg::reject);
   rules_.set_hooks(RipperRules::Hooks{[this] { show_state(); }, [this] { accept(); }});
 
+  format_->setCurrentIndex(rules_.format_index);
   version_->setCurrentIndex(rules_.version_index);
   bitrate_->setCurrentIndex(rules_.bitrate_index);
   modes_[static_cast<std::size_t>(rules_.channel_mode)]->setChecked(true);
@@ -137,6 +144,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
 
 void CRipperDlg::take_controls() {
   rules_.output_folder = folder_->text().toStdString();
+  rules_.format_index = format_->currentIndex();
   rules_.version_index = version_->currentIndex();
   rules_.bitrate_index = bitrate_->currentIndex();
   for (std::size_t m = 0; m < modes_.size(); ++m) {
@@ -182,12 +190,13 @@ void CRipperDlg::show_state() {
   abort_->setEnabled(controls.abort);
   cancel_->setEnabled(controls.cancel);
   drives_->setEnabled(controls.source);
-  for (QWidget* widget :
-       std::initializer_list<QWidget*>{folder_, browse_, version_, bitrate_, playlist_}) {
+  for (QWidget* widget : std::initializer_list<QWidget*>{folder_, browse_, format_, playlist_}) {
     widget->setEnabled(controls.settings);
   }
+  version_->setEnabled(controls.mp3_settings);
+  bitrate_->setEnabled(controls.mp3_settings);
   for (QRadioButton* mode : modes_) {
-    mode->setEnabled(controls.settings);
+    mode->setEnabled(controls.mp3_settings);
   }
   show_job_progress(bar_, rules_.percent(), controls.bar_text, rules_.bar_text());
 }

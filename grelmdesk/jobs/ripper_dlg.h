@@ -1,5 +1,5 @@
 // CRipperDlg: "Ripper to mp3", the audio tracks of the disc in a physical CD-ROM drive encoded
-// into MP3 files, with an optional playlist.
+// into MP3 files (or another format chosen beside the MP3 settings), with an optional playlist.
 #pragma once
 
 #include <array>
@@ -27,6 +27,8 @@ class CRipperDlg final : public JobDialog {
   RipperRules& rules() { return rules_; }
   QComboBox* drive_list() const { return drives_; }
   QListWidget* track_list() const { return tracks_; }
+  QComboBox* format_list() const { return format_; }
+  QComboBox* bitrate_list() const { return bitrate_; }
   QLabel* data_tracks_label() const { return data_tracks_; }
   QLabel* current_track_label() const { return current_; }
   QLabel* selected_count_label() const { return count_; }
@@ -47,6 +49,7 @@ class CRipperDlg final : public JobDialog {
   QLineEdit* folder_;
   CShadeButton* browse_;
   QLineEdit* free_space_;
+  QComboBox* format_;
   QComboBox* version_;
   QComboBox* bitrate_;
   std::array<QRadioButton*, 4> modes_{};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "facts/msf.h"
@@ -21,6 +22,24 @@ namespace {
 bool same_tracks(const TocRecord& a, const TocRecord& b) {
   return a.first == b.first && a.last == b.last &&
          std::memcmp(a.entries, b.entries, sizeof(TocEntry) * a.last) == 0;
+}
+
+using DiscTitles = std::unique_ptr<GmDiscTitles, decltype(&gm_free_disc_titles)>;
+
+// The disc's CD-Text, and the sheet of an attached disc for what that lacks.
+DiscTitles disc_titles(char letter) {
+  return DiscTitles(gm_read_disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET),
+                    &gm_free_disc_titles);
+}
+
+// A track's performer is the disc's where the track names none.
+TrackCredits credits_of(const GmDiscTitles* titles, int number) {
+  if (titles == nullptr) {
+    return {};
+  }
+  const auto track = static_cast<std::uint32_t>(number);
+  const std::string performer = gm_track_performer(titles, track);
+  return {performer.empty() ? gm_disc_performer(titles) : performer, gm_track_title(titles, track)};
 }
 
 std::string absolute_folder(const std::string& folder) {
@@ -79,6 +98,7 @@ std::size_t RipperRules::selected_count() const {
 RipperRules::Controls RipperRules::controls() const {
   Controls controls{common_controls()};
   controls.track_list = state() == State::Ready;
+  controls.mp3_settings = controls.settings && format_index == 0;
   controls.start = controls.start && selected_count() > 0;
   return controls;
 }
@@ -149,8 +169,22 @@ void RipperRules::folder_chosen(const std::string& folder) {
   show();
 }
 
+void RipperRules::format_chosen(int index) {
+  if (state() != State::Ready || index < 0 || index >= static_cast<int>(std::size(kFormatTexts))) {
+    return;
+  }
+  format_index = index;
+  show();
+}
+
 void RipperRules::start() {
   if (state() != State::Ready || selected_count() == 0) {
+    return;
+  }
+  if (format_index != 0) {
+    prompts_.message(std::string("This library rips to MP3 only; ") + kFormatTexts[format_index] +
+                         " files cannot be made.",
+                     MessageKind::Error);
     return;
   }
   order_ = Order{letter(),
@@ -158,10 +192,15 @@ void RipperRules::start() {
                  EncoderSettings{version_index, bitrate_index, channel_mode},
                  {},
                  playlist};
+  if (!make_folder()) {
+    return;
+  }
+  const DiscTitles titles = disc_titles(order_.letter);
   for (std::size_t line = 0; line < selection_.size(); ++line) {
     if (selection_[line]) {
       const int k = listed_[line];
-      order_.tracks.push_back(Track{k + 1, toc_.entries[k].start, toc_.entries[k].length});
+      order_.tracks.push_back(Track{k + 1, toc_.entries[k].start, toc_.entries[k].length,
+                                    credits_of(titles.get(), k + 1)});
     }
   }
   playlist_.reset();
@@ -174,6 +213,19 @@ void RipperRules::start() {
   } else {
     rip_failed();
   }
+}
+
+bool RipperRules::make_folder() const {
+  std::error_code made;
+  std::filesystem::create_directories(order_.folder, made);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(order_.folder, ignored)) {
+    return true;
+  }
+  prompts_.message("The folder " + order_.folder + " cannot be made: " +
+                       (made ? made.message() : "a file of that name is in the way") + ".",
+                   MessageKind::Error);
+  return false;
 }
 
 std::string RipperRules::track_path(const Track& track) const {
@@ -210,7 +262,7 @@ void RipperRules::finished(bool succeeded) {
   set_percent(100);
   show();
   if (playlist_) {
-    playlist_->add(track.number, track.length, track_path(track));
+    playlist_->add(track.number, track.length, track_path(track), track.credits);
   }
   ++next_track_;
   if (next_track_ == order_.tracks.size()) {

@@ -1,9 +1,11 @@
 // The MP3 ripper dialog's rules, without windows: the drive list, the track list read from the
 // disc's table of contents (its audio tracks; the data tracks left out are named), the selection
-// and its count, the output folder and encoder settings, and the rip: one library rip job per
-// selected track, one after another, with the playlist.
+// and its count, the output folder (made at Start when missing), the format and the MP3 encoder
+// settings, and the rip: one library rip job per selected track, one after another, with the
+// playlist naming the tracks by the titles of the disc's CD-Text or sheet.
 // Everything the jobs need is taken at Start. A failed track brings the dialog back to Ready
-// with a message naming the track; the files and playlist entries made before it stay.
+// with a message naming the track and the cause; the files and playlist entries made before it
+// stay, the library removes the unfinished track's file.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,8 @@ inline constexpr const char* kBitrateTexts[] = {
     "32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps",  "96 kbps",
     "112 kbps", "128 kbps", "160 kbps", "192 kbps", "224 kbps", "256 kbps", "320 kbps"};
 inline constexpr const char* kChannelModeTexts[] = {"Stereo", "J-Stereo", "Forced stereo", "Mono"};
+// The formats in the library's order, MP3 first and the default.
+inline constexpr const char* kFormatTexts[] = {"MP3", "FLAC", "Opus"};
 
 // "Track %02d, %dm : %02ds" with the track's length.
 std::string ripper_track_line(int track_number, std::uint32_t length_msf);
@@ -31,10 +35,11 @@ std::string data_tracks_text(const std::vector<int>& track_numbers);
 
 class RipperRules final : public JobState {
  public:
-  // Start (OK) needs a selected track; the settings are the output folder, Browse, version,
-  // bitrate, channel mode and playlist.
+  // Start (OK) needs a selected track; the settings are the output folder, Browse, format and
+  // playlist, and for MP3 the version, bitrate and channel mode.
   struct Controls : JobState::Controls {
     bool track_list = false;
+    bool mp3_settings = false;
   };
 
   struct Hooks {
@@ -53,6 +58,7 @@ class RipperRules final : public JobState {
   int version_index = 0;
   int bitrate_index = 8;
   int channel_mode = 1;
+  int format_index = 0;  // in kFormatTexts
   bool playlist = false;
 
   const std::vector<std::string>& drives() const { return drives_; }
@@ -68,6 +74,7 @@ class RipperRules final : public JobState {
   void drive_chosen(int index);
   void selection_changed(const std::vector<bool>& selection);
   void folder_chosen(const std::string& folder);
+  void format_chosen(int index);
   void start();
 
  private:
@@ -75,6 +82,7 @@ class RipperRules final : public JobState {
     int number;
     std::uint32_t start;
     std::uint32_t length;
+    TrackCredits credits;
   };
   struct Order {
     char letter;
@@ -89,6 +97,8 @@ class RipperRules final : public JobState {
   // Lists the disc's audio tracks and names its data tracks; false when it has no audio track.
   bool list_audio_tracks();
   void finished(bool succeeded) override;
+  // Makes the output folder when it is missing; false after a message naming why it cannot be.
+  bool make_folder() const;
   // Starts the job of track `next_track_`; false with failure_ set when it cannot start.
   bool rip_next_track();
   // Back to rest after a stop, or to Ready with a message naming track `next_track_`.

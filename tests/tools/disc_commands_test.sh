@@ -334,7 +334,6 @@ if [ -z "$not_run" ]; then
   [ "$(cat full.state)" = "exit 1" ] || fail "a rip onto a full disk: $(cat full.state)"
   grep -q "ripping track 2 of E: to $work/full/2.mp3 failed: writing the MP3 file failed: No space left on device" full.err ||
     fail "a rip onto a full disk said: $(cat full.err)"
-  grep -q "$work/full/2.mp3 was removed" full.err || fail "the failed track's file: $(cat full.err)"
   [ "$(sort full.files | tr '\n' ' ')" = "1.mp3 Winamp.m3u " ] ||
     [ "$(sort full.files | tr '\n' ' ')" = "1.mp3 " ] || fail "left on the full disk: $(cat full.files)"
 fi

@@ -1,19 +1,22 @@
 // Two rip jobs of two attached discs running at once: each file is the one the same job makes
-// alone, so neither job's audio reaches the other's file; and a job can be looked at while it
-// runs.
+// alone, so neither job's audio reaches the other's file; a job can be looked at while it runs;
+// and a rip that is stopped or fills the disk leaves no file of a track it did not finish.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "grelmcore/grelmcore_tools.h"
 #include "tests/grelmcore/cdaccess/two_audio_discs.h"
+#include "tests/grelmcore/writer_runs.h"
 
 namespace grelm::jobs {
 namespace {
@@ -143,6 +146,49 @@ TEST_F(RipJobsTest, ARunningJobCanBePolled) {
   EXPECT_EQ(gm_job_outcome(job), GM_JOB_DONE) << gm_job_cause(job);
   EXPECT_EQ(gm_job_written_count(job), 2u);
   gm_job_free(job);
+}
+
+void stop_at_first_step(GmJob* job, void* /*context*/) {
+  if (gm_job_outcome(job) == GM_JOB_RUNNING) gm_job_stop(job);
+}
+
+// How a rip of F:'s two tracks is ended before its first track is whole.
+struct UnfinishedRip {
+  const char* name;
+  std::optional<rlim_t> file_size_limit;  // a full disk
+  GmJobNotifyProc notify;
+  std::int32_t outcome;
+  const char* cause;
+};
+
+TEST_F(RipJobsTest, ATrackNotFinishedLeavesNoFile) {
+  // A 350-frame track at 128 kbit/s is about 75,000 bytes of MP3.
+  const UnfinishedRip cases[] = {
+      {"stopped", std::nullopt, stop_at_first_step, GM_JOB_STOPPED, "stopped"},
+      {"disk full", 20000, nullptr, GM_JOB_FAILED, "writing the MP3 file failed: File too large"},
+  };
+  DriveDescriptor drive{};
+  ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
+  for (const UnfinishedRip& rip : cases) {
+    SCOPED_TRACE(rip.name);
+    const std::string first = path(std::string(rip.name) + "-1", 'F');
+    const std::string second = path(std::string(rip.name) + "-2", 'F');
+    const GmTrackToRip wanted[] = {{0, 350, first.c_str()}, {350, 700, second.c_str()}};
+    GmJob* job = nullptr;
+    {
+      std::optional<test::FileSizeLimit> limit;
+      if (rip.file_size_limit) limit.emplace(*rip.file_size_limit);
+      job = gm_job_rip_tracks(&drive, wanted, 2, &settings_, 2, rip.notify, nullptr);
+      ASSERT_NE(job, nullptr);
+      ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+    }
+    EXPECT_EQ(gm_job_outcome(job), rip.outcome);
+    EXPECT_STREQ(gm_job_cause(job), rip.cause);
+    EXPECT_EQ(gm_job_written_count(job), 0u);
+    gm_job_free(job);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The job dialogs' windows over their rules: captions, what the controls show and enable, the
-// refusal to close while a job runs, the ripper's track list, a dialog destroyed while its job
-// runs, and room for every control's text.
+// refusal to close while a job runs, the ripper's track list and format choice, a dialog
+// destroyed while its job runs, and room for every control's text.
 #include <sys/statvfs.h>
 
 #include <QApplication>
@@ -172,6 +172,30 @@ TEST_F(JobDialogsTest, TheRipperListsTheTracksAndCountsTheSelection) {
   EXPECT_FALSE(dialog.ok_button()->isEnabled());
 }
 
+TEST_F(JobDialogsTest, TheRipperOffersFormatsAndItsMp3SettingsAreForMp3) {
+  attach_audio_tracks('E', {75});
+  ready();
+  CRipperDlg dialog(default_folder(), prompts_);
+  dialog.show();
+  QComboBox* formats = dialog.format_list();
+  ASSERT_EQ(formats->count(), 3);
+  EXPECT_EQ(formats->itemText(0), "MP3");
+  EXPECT_EQ(formats->itemText(1), "FLAC");
+  EXPECT_EQ(formats->itemText(2), "Opus");
+  EXPECT_EQ(formats->currentIndex(), 0);
+  EXPECT_TRUE(formats->isEnabled());
+  EXPECT_TRUE(dialog.bitrate_list()->isEnabled());
+  EXPECT_EQ(dialog.bitrate_list()->currentText(), "128 kbps");
+  const std::pair<int, bool> choices[] = {{1, false}, {2, false}, {0, true}};
+  for (const auto& [format, mp3] : choices) {
+    formats->setCurrentIndex(format);
+    formats->activated(format);
+    EXPECT_EQ(dialog.rules().format_index, format);
+    EXPECT_EQ(dialog.bitrate_list()->isEnabled(), mp3) << format;
+    EXPECT_EQ(dialog.bitrate_list()->currentText(), "128 kbps");
+  }
+}
+
 TEST_F(JobDialogsTest, TheMirrorDialogNamesAOneTrackAudioDiscAudio) {
   attach_audio_tracks('E', {75});
   ready();
@@ -207,7 +231,8 @@ TEST_F(JobDialogsTest, TheRipperDestroyedMidJobEndsItsJobFirst) {
   CShadeButton* ok = dialog->ok_button();
   destroy_mid_job(std::move(dialog), ok);
   expect_no_drive_open();
-  EXPECT_TRUE(std::filesystem::exists(folder() / "images" / "1.mp3"));
+  // The stopped track leaves no partial file.
+  EXPECT_FALSE(std::filesystem::exists(folder() / "images" / "1.mp3"));
   EXPECT_FALSE(std::filesystem::exists(folder() / "images" / "2.mp3"));
 }
 

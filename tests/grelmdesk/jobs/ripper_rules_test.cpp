@@ -1,6 +1,7 @@
 // The ripper dialog's rules over emulated audio discs: the track list and its selection, the
-// files named by track number, the playlist's lines, a failed track, abort, the data tracks it
-// leaves out and the discs it refuses.
+// files named by track number, the playlist's lines, a failed track, abort and a full disk (no
+// file of the unfinished track left), the output folder made when missing, the format choice,
+// the data tracks it leaves out and the discs it refuses.
 #include "grelmdesk/jobs/ripper_rules.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "grelmdesk/jobs/playlist.h"
+#include "tests/grelmcore/writer_runs.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
 
 namespace grelmdesk::testing {
@@ -111,8 +113,43 @@ TEST_F(RipperRulesTest, ThePlaylistHoldsFiveLinesForTwoTracks) {
 }
 
 TEST_F(RipperRulesTest, ATrackOfSixteenThousandSectorsLastsTwoHundredThirteenSeconds) {
-  EXPECT_EQ(playlist_entry(7, 16000, "/music/7.mp3"),
+  EXPECT_EQ(playlist_entry(7, 16000, "/music/7.mp3", {}),
             "#EXTINF:213,Unknown - Track 7\r\n/music/7.mp3\r\n");
+}
+
+TEST_F(RipperRulesTest, ThePlaylistNamesWhatTheDiscNames) {
+  struct Case {
+    TrackCredits credits;
+    const char* shown;
+  };
+  const Case cases[] = {{{"Band", "Song"}, "Band - Song"},
+                        {{"", "Song"}, "Unknown - Song"},
+                        {{"Band", ""}, "Band - Track 2"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(playlist_entry(2, 150, "/music/2.mp3", c.credits),
+              std::string("#EXTINF:2,") + c.shown + "\r\n/music/2.mp3\r\n");
+  }
+}
+
+TEST_F(RipperRulesTest, ThePlaylistTakesTheTitlesOfTheSheet) {
+  const std::filesystem::path cue = attach('E', {{"AUDIO", 150}, {"AUDIO", 75}, {"AUDIO", 75}});
+  std::ofstream(cue) << "TITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"E.bin\" BINARY\n"
+                     << "  TRACK 01 AUDIO\n    TITLE \"Déjà vu\"\n    INDEX 01 00:00:00\n"
+                     << "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                     << "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    PERFORMER \"Guest\"\n"
+                     << "    INDEX 01 00:03:00\n";
+  std::filesystem::create_directories(default_folder());
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  rules.folder_chosen(out().string());
+  rules.playlist = true;
+  rules.start();
+  ASSERT_TRUE(wait_until([&] { return closed_; }));
+  EXPECT_EQ(file_text(out() / "Winamp.m3u"),
+            "#EXTM3U\r\n#EXTINF:2,Band - Déjà vu\r\n" + (out() / "1.mp3").string() +
+                "\r\n#EXTINF:1,Band - Track 2\r\n" + (out() / "2.mp3").string() +
+                "\r\n#EXTINF:1,Guest - Three\r\n" + (out() / "3.mp3").string() + "\r\n");
 }
 
 TEST_F(RipperRulesTest, AFailedTrackReturnsToReadyAndKeepsWhatWasDone) {
@@ -162,13 +199,101 @@ TEST_F(RipperRulesTest, AbortStopsTheRipAndStartingAgainWorks) {
   ASSERT_TRUE(wait_until([&] { return rules.state() == State::Ready; }));
   EXPECT_TRUE(prompts_.messages.empty());
   EXPECT_FALSE(closed_);
-  EXPECT_TRUE(std::filesystem::exists(out() / "1.mp3"));  // the partial file stays
+  EXPECT_FALSE(std::filesystem::exists(out() / "1.mp3"));  // no partial file
   EXPECT_EQ(rules.selection(), (std::vector<bool>{true, true, true}));
   QObject::disconnect(aborting);
   rules.selection_changed({false, true, false});
   rules.start();
   ASSERT_TRUE(wait_until([&] { return closed_; }));
   EXPECT_TRUE(std::filesystem::is_regular_file(out() / "2.mp3"));
+}
+
+TEST_F(RipperRulesTest, AFullDiskNamesTheCauseAndLeavesNoPartialFile) {
+  // At 128 kbit/s 40 frames are about 8,500 bytes of MP3, 1,500 frames about 320,000.
+  attach_audio_tracks('E', {40, 1500, 40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  std::filesystem::create_directories(out());
+  rules.folder_chosen(out().string());
+  {
+    const grelm::test::FileSizeLimit full_disk(30000);
+    rules.start();
+    ASSERT_TRUE(wait_until([&] { return !prompts_.messages.empty(); }));
+  }
+  EXPECT_EQ(rules.state(), State::Ready);
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(prompts_.messages[0].text,
+            "Track 2 could not be ripped to " + (out() / "2.mp3").string() +
+                ": writing the MP3 file failed: File too large. The files and playlist entries of "
+                "the tracks before it are kept.");
+  EXPECT_TRUE(std::filesystem::is_regular_file(out() / "1.mp3"));
+  EXPECT_FALSE(std::filesystem::exists(out() / "2.mp3"));
+  EXPECT_FALSE(std::filesystem::exists(out() / "3.mp3"));
+}
+
+TEST_F(RipperRulesTest, AMissingOutputFolderIsMade) {
+  attach_audio_tracks('E', {40, 40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  const std::filesystem::path made = out() / "new" / "deeper";
+  rules.folder_chosen(made.string());
+  rules.playlist = true;
+  rules.start();
+  ASSERT_EQ(rules.state(), State::Busy);
+  ASSERT_TRUE(wait_until([&] { return closed_; }));
+  EXPECT_GT(std::filesystem::file_size(made / "1.mp3"), 0u);
+  EXPECT_GT(std::filesystem::file_size(made / "2.mp3"), 0u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(made / "Winamp.m3u"));
+}
+
+TEST_F(RipperRulesTest, AFolderThatCannotBeMadeIsNamedAndNothingIsRipped) {
+  attach_audio_tracks('E', {40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  watch(rules);
+  std::filesystem::create_directories(out());
+  std::ofstream(out() / "taken") << "a file";
+  const std::filesystem::path blocked = out() / "taken" / "music";
+  rules.folder_chosen(blocked.string());
+  rules.start();
+  EXPECT_EQ(rules.state(), State::Ready);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+  EXPECT_EQ(prompts_.messages[0].text,
+            "The folder " + blocked.string() + " cannot be made: Not a directory.");
+}
+
+TEST_F(RipperRulesTest, TheMp3SettingsAreForMp3Only) {
+  attach_audio_tracks('E', {40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  EXPECT_EQ(rules.format_index, 0);
+  EXPECT_TRUE(rules.controls().mp3_settings);
+  rules.format_chosen(1);
+  EXPECT_EQ(rules.format_index, 1);
+  EXPECT_TRUE(rules.controls().settings);
+  EXPECT_FALSE(rules.controls().mp3_settings);
+  rules.format_chosen(2);
+  EXPECT_FALSE(rules.controls().mp3_settings);
+  rules.format_chosen(3);  // no such format
+  EXPECT_EQ(rules.format_index, 2);
+  rules.format_chosen(0);
+  EXPECT_TRUE(rules.controls().mp3_settings);
+}
+
+TEST_F(RipperRulesTest, AFormatTheLibraryCannotRipIsRefusedAtStart) {
+  attach_audio_tracks('E', {40});
+  ready();
+  RipperRules rules(prompts_, default_folder());
+  rules.folder_chosen(out().string());
+  rules.format_chosen(1);
+  rules.start();
+  EXPECT_EQ(rules.state(), State::Ready);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text, "This library rips to MP3 only; FLAC files cannot be made.");
+  EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 TEST_F(RipperRulesTest, OneAndTwoTrackAudioDiscsAreListedAndRipped) {
