@@ -64,38 +64,49 @@ within 20 "$build/bin/host_client" slow-queries "$letter" 100 || fail "queries w
 # --- Another user who made the library's main mutex first, open to all, and holds it: every
 # command still answers at once; those that reach no drive never meet the object, and one that
 # lists the drives says what it refused.
-mutex_object="/$(shm_prefix "$GRELM_SYSROOT")grelm_vondel32_main_mutex.mutex"
-"$build/bin/host_client" squat "$mutex_object" > "$work/squatter.out" &
-squatter=$!
-# Gone with the script, however that ends.
-trap 'status=$?; kill "$squatter" 2>/dev/null; (exit "$status"); cleanup' EXIT
-for _ in $(seq 300); do grep -q ready "$work/squatter.out" && break; sleep 0.1; done
-grep -q ready "$work/squatter.out" || fail "the other user could not make the object"
-for command in "drives" "info $work/test.gmd" "check $work/test.gmd" "need 2" \
-  "insert $letter $work/test.gmd"; do
+# The other user is made by becoming user 65534, which needs root.
+another_users_object() {
+  mutex_object="/$(shm_prefix "$GRELM_SYSROOT")grelm_vondel32_main_mutex.mutex"
+  "$build/bin/host_client" squat "$mutex_object" > "$work/squatter.out" &
+  squatter=$!
+  # Gone with the script, however that ends.
+  trap 'status=$?; kill "$squatter" 2>/dev/null; (exit "$status"); cleanup' EXIT
+  for _ in $(seq 300); do
+    grep -q ready "$work/squatter.out" || ! kill -0 "$squatter" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -q ready "$work/squatter.out" || fail "the other user could not make the object"
+  for command in "drives" "info $work/test.gmd" "check $work/test.gmd" "need 2" \
+    "insert $letter $work/test.gmd"; do
+    status=0
+    # shellcheck disable=SC2086
+    timeout 2 "$grelm" $command > "$work/squat.out" 2>&1 || status=$?
+    [ "$status" -ne 124 ] || fail "grelm $command waited on the other user's object"
+    ! grep -q "refused the named object" "$work/squat.out" ||
+      fail "grelm $command opened the drives' named objects: $(cat "$work/squat.out")"
+  done
   status=0
-  # shellcheck disable=SC2086
-  timeout 2 "$grelm" $command > "$work/squat.out" 2>&1 || status=$?
-  [ "$status" -ne 124 ] || fail "grelm $command waited on the other user's object"
-  ! grep -q "refused the named object" "$work/squat.out" ||
-    fail "grelm $command opened the drives' named objects: $(cat "$work/squat.out")"
-done
-status=0
-timeout 2 "$grelm" cdroms > "$work/squat.out" 2>&1 || status=$?
-[ "$status" -ne 124 ] || fail "grelm cdroms waited on the other user's object"
-grep -q "refused the named object /dev/shm$mutex_object: it belongs to user 65534" \
-  "$work/squat.out" || fail "grelm cdroms did not say what it refused: $(cat "$work/squat.out")"
-# Still holding its locks: the commands answered beside them, not after them.
-if ! kill -0 "$squatter" 2>/dev/null; then
-  status=0
-  wait "$squatter" || status=$?
-  fail "the other user's process ended (status $status) before the commands did"
+  timeout 2 "$grelm" cdroms > "$work/squat.out" 2>&1 || status=$?
+  [ "$status" -ne 124 ] || fail "grelm cdroms waited on the other user's object"
+  grep -q "refused the named object /dev/shm$mutex_object: it belongs to user 65534" \
+    "$work/squat.out" || fail "grelm cdroms did not say what it refused: $(cat "$work/squat.out")"
+  # Still holding its locks: the commands answered beside them, not after them.
+  if ! kill -0 "$squatter" 2>/dev/null; then
+    status=0
+    wait "$squatter" || status=$?
+    fail "the other user's process ended (status $status) before the commands did"
+  fi
+  kill "$squatter"
+  wait "$squatter" 2>/dev/null || true
+  trap cleanup EXIT
+  rm -f "/dev/shm$mutex_object"
+  echo "5 of 5 commands answered beside another user's object"
+}
+if [ "$(id -u)" -eq 0 ]; then
+  another_users_object
+else
+  echo "NOT RUN: another user's named object (making one as user 65534 needs root)"
 fi
-kill "$squatter"
-wait "$squatter" 2>/dev/null || true
-trap cleanup EXIT
-rm -f "/dev/shm$mutex_object"
-echo "5 of 5 commands answered beside another user's object"
 
 # --- A FIFO where an image should be is refused at once, by the command and by the host.
 mkfifo "$work/fifo.gmd"
@@ -147,9 +158,13 @@ for round in $(seq 20); do
   [ "$(mounts_on "$mount")" -eq 1 ] || fail "round $round: $(mounts_on "$mount") mounts on $mount"
 done
 grep -q "detached 1 dead mount" "$work/host.log" || fail "the dead mounts were not named"
-# The kernel forgets what it cached of the folders, as after a long idle time.
-sync
-echo 2 > /proc/sys/vm/drop_caches
+# The kernel forgets what it cached of the folders, as after a long idle time (root only).
+if [ "$(id -u)" -eq 0 ]; then
+  sync
+  echo 2 > /proc/sys/vm/drop_caches
+else
+  echo "NOT RUN: a restart after the kernel's caches are dropped (dropping them needs root)"
+fi
 kill_host
 rerun_host || fail "the host did not start after the caches were dropped"
 for folder in "$drives"/*; do
@@ -159,13 +174,18 @@ done
 diff -r "$work/src" "$mount" || fail "the drive shows other files after 21 restarts"
 echo "21 restarts after kill -9: one mount per drive"
 
-# --- Mounts that cannot be made: the host says which and why, and does not run.
+# --- Mounts that cannot be made: the host says which and why, and does not run. The file
+# system in the way is mounted by root.
 stop_host
-mount -t tmpfs none "$mount" 2>/dev/null || fail "cannot put a file system on $mount"
-if timeout 5 "$host" 2> "$work/host.log"; then fail "the host ran with a drive it cannot mount"; fi
-grep -q "cannot mount virtual drive $letter: .*already" "$work/host.log" ||
-  fail "the failed mount was not named: $(cat "$work/host.log")"
-umount "$mount"
+if [ "$(id -u)" -eq 0 ]; then
+  mount -t tmpfs none "$mount" 2>/dev/null || fail "cannot put a file system on $mount"
+  if timeout 5 "$host" 2> "$work/host.log"; then fail "the host ran with a drive it cannot mount"; fi
+  grep -q "cannot mount virtual drive $letter: .*already" "$work/host.log" ||
+    fail "the failed mount was not named: $(cat "$work/host.log")"
+  umount "$mount"
+else
+  echo "NOT RUN: a drive folder with a file system in the way (mounting one needs root)"
+fi
 
 # --- A driver that cannot be loaded, then none: the host names the file and the loader's reason,
 # and runs with no virtual drives, serving no control device.

@@ -45,9 +45,9 @@ void set_mtime(const std::filesystem::path& path, std::int64_t seconds, long nan
 std::vector<std::uint8_t> master_image(const std::filesystem::path& folder,
                                        std::string_view options,
                                        const std::filesystem::path& image) {
-  const std::string command = "xorriso -as mkisofs " + std::string(options) + " -o '" +
-                              image.string() + "' '" + folder.string() + "' >'" + image.string() +
-                              ".log' 2>&1";
+  const std::string command = "xorriso -as mkisofs -input-charset utf-8 " + std::string(options) +
+                              " -o '" + image.string() + "' '" + folder.string() + "' >'" +
+                              image.string() + ".log' 2>&1";
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("xorriso failed (is the xorriso package installed?): " + command);
   }
