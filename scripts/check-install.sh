@@ -102,9 +102,12 @@ root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : > "$root/var/lib/dpkg/status"
 # The clean root holds none of the libraries the packages depend on; the host machine's do.
+# The root is the check's own folder, so dpkg installs into it for any user (with the system
+# programs it runs on its PATH).
 debs=("$work"/packages/libgrelmcore1_*.deb "$work"/packages/libgrelmcore-dev_*.deb
   "$work"/packages/grelmcd_*.deb)
-dpkg --root="$root" --force-depends --force-script-chrootless -i "${debs[@]}" > "$work/dpkg.log" 2>&1 ||
+PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$root" --force-depends --force-script-chrootless \
+  --force-not-root -i "${debs[@]}" > "$work/dpkg.log" 2>&1 ||
   fail "dpkg: $(cat "$work/dpkg.log")"
 libdir="$(dirname "$(find "$root/usr/lib" -name libgrelmcore.so.1)")"
 while read -r package file; do
