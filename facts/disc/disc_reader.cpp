@@ -8,8 +8,31 @@
 #include "facts/read_fully.h"
 
 namespace grelm::disc {
+namespace {
+
+class OpenFile final : public PieceFile {
+ public:
+  explicit OpenFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    return pread_fully(fd_.get(), offset, out).filled();
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+std::vector<std::unique_ptr<const PieceFile>> as_pieces(std::vector<UniqueFd> fds) {
+  std::vector<std::unique_ptr<const PieceFile>> files;
+  for (UniqueFd& fd : fds) files.push_back(std::make_unique<OpenFile>(std::move(fd)));
+  return files;
+}
+
+}  // namespace
 
 DiscReader::DiscReader(Disc disc, std::vector<UniqueFd> files)
+    : DiscReader(std::move(disc), as_pieces(std::move(files))) {}
+
+DiscReader::DiscReader(Disc disc, std::vector<std::unique_ptr<const PieceFile>> files)
     : disc_(std::move(disc)), files_(std::move(files)) {}
 
 bool DiscReader::read_sectors(std::uint32_t lba, std::uint32_t count,
@@ -31,7 +54,7 @@ bool DiscReader::read_sectors(std::uint32_t lba, std::uint32_t count,
     if (place->piece->file == Piece::kSilence) {
       std::fill(part.begin(), part.end(), std::uint8_t{0});
     } else if (place->piece->file >= files_.size() ||
-               !pread_fully(files_[place->piece->file].get(), place->offset, part).filled()) {
+               !files_[place->piece->file]->read(place->offset, part)) {
       return false;
     }
     at += taken;

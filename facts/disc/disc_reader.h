@@ -1,8 +1,10 @@
-// Reads the sectors of a disc from its open files: whole sectors of a track's own size, or the
-// 2,048 user bytes of data sectors. Silence reads as zero bytes.
+// Reads the sectors of a disc from its files: whole sectors of a track's own size, or the 2,048
+// user bytes of data sectors. Silence reads as zero bytes. A file is read where it lies, or
+// through what decodes a container (a CHD file) as the bytes its disc's pieces address.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -11,10 +13,20 @@
 
 namespace grelm::disc {
 
+// The bytes of one of a disc's files, at the offsets its pieces give. Reads may come from several
+// threads at once.
+class PieceFile {
+ public:
+  virtual ~PieceFile() = default;
+  // False when the bytes cannot be given.
+  virtual bool read(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+};
+
 class DiscReader {
  public:
   // `files` holds an open descriptor for each of the disc's files, in its order.
   DiscReader(Disc disc, std::vector<UniqueFd> files);
+  DiscReader(Disc disc, std::vector<std::unique_ptr<const PieceFile>> files);
 
   const Disc& disc() const { return disc_; }
   // `count` sectors from `lba` on, each of its track's sector size, all in one track; false when
@@ -25,7 +37,7 @@ class DiscReader {
 
  private:
   Disc disc_;
-  std::vector<UniqueFd> files_;
+  std::vector<std::unique_ptr<const PieceFile>> files_;
 };
 
 }  // namespace grelm::disc

@@ -70,7 +70,8 @@ SectorCount read_every_sector(const disc::DiscReader& reader) {
 bool is_described_disc(const char* path) {
   const auto format = platform::disc_format_of(path);
   return format == disc::DiscFormat::Iso || format == disc::DiscFormat::Raw ||
-         format == disc::DiscFormat::CueSheet || format == disc::DiscFormat::TocFile;
+         format == disc::DiscFormat::CueSheet || format == disc::DiscFormat::TocFile ||
+         format == disc::DiscFormat::Chd;
 }
 
 int describe_disc(const char* path, DiscUse use) {
