@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "facts/disc/disc.h"
@@ -18,8 +19,9 @@ namespace grelm::disc {
 class PieceFile {
  public:
   virtual ~PieceFile() = default;
-  // False when the bytes cannot be given.
-  virtual bool read(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+  // False when the bytes cannot be given, and then why in `fault` unless it is null.
+  virtual bool read(std::uint64_t offset, std::span<std::uint8_t> out,
+                    std::string* fault) const = 0;
 };
 
 class DiscReader {
@@ -32,10 +34,15 @@ class DiscReader {
   // `count` sectors from `lba` on, each of its track's sector size, all in one track; false when
   // they do not lie in one track, `out` is not their size, or a file cannot give them.
   bool read_sectors(std::uint32_t lba, std::uint32_t count, std::span<std::uint8_t> out) const;
+  // Why read_sectors(lba, count, ...) fails, in words naming the file and the place.
+  std::string unreadable_cause(std::uint32_t lba, std::uint32_t count) const;
   // The 2,048 user bytes of the data sector at `lba`; false for audio or what cannot be read.
   bool read_user_data(std::uint32_t lba, std::span<std::uint8_t> out) const;
 
  private:
+  bool read(std::uint32_t lba, std::uint32_t count, std::span<std::uint8_t> out,
+            std::string* fault) const;
+
   Disc disc_;
   std::vector<std::unique_ptr<const PieceFile>> files_;
 };

@@ -41,6 +41,7 @@ std::variant<Header, std::string> parse_header(std::span<const std::uint8_t> byt
   header.meta_offset = load_be64(p + 48);
   header.hunk_bytes = load_be32(p + 56);
   header.unit_bytes = load_be32(p + 60);
+  header.file_size = file_size;
   std::copy_n(p + 104, header.parent_sha1.size(), header.parent_sha1.begin());
   header.has_parent = std::any_of(header.parent_sha1.begin(), header.parent_sha1.end(),
                                   [](std::uint8_t b) { return b != 0; });

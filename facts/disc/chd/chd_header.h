@@ -28,6 +28,7 @@ struct Header {
   std::uint64_t meta_offset = 0;
   std::uint32_t hunk_bytes = 0;
   std::uint32_t unit_bytes = 0;
+  std::uint64_t file_size = 0;                 // of the file it heads
   std::array<std::uint8_t, 20> parent_sha1{};  // zeros when it has no parent
   bool has_parent = false;
 

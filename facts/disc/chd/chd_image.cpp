@@ -2,8 +2,8 @@
 #include "facts/disc/chd/chd_image.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "facts/cd_sector.h"
@@ -25,16 +25,15 @@ struct Region {
 
 class ChdFile final : public PieceFile {
  public:
-  ChdFile(std::string name, Header header, std::vector<Hunk> hunks, std::vector<Region> regions,
-          ReadAt read, ParityFiller fill_parity)
-      : name_(std::move(name)),
-        header_(header),
+  ChdFile(Header header, std::vector<Hunk> hunks, std::vector<Region> regions, ReadAt read,
+          ParityFiller fill_parity)
+      : header_(header),
         hunks_(std::move(hunks)),
         regions_(std::move(regions)),
         read_(std::move(read)),
         fill_parity_(std::move(fill_parity)) {}
 
-  bool read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+  bool read(std::uint64_t offset, std::span<std::uint8_t> out, std::string* fault) const override {
     const std::lock_guard lock(mutex_);
     std::size_t at = 0;
     while (at < out.size()) {
@@ -42,24 +41,19 @@ class ChdFile final : public PieceFile {
       const auto region = std::find_if(regions_.begin(), regions_.end(), [place](const Region& r) {
         return place >= r.offset && place < r.end();
       });
-      if (region == regions_.end()) return false;
+      if (region == regions_.end()) return fail(fault, "no track's frames lie there");
       const std::uint64_t frame =
           region->first_frame + (place - region->offset) / region->sector_size;
-      const std::uint32_t within =
+      const auto within =
           static_cast<std::uint32_t>((place - region->offset) % region->sector_size);
-      const std::uint64_t hunk = frame * kFrameBytes / header_.hunk_bytes;
-      if (!load(hunk)) return false;
-      const std::size_t from = frame * kFrameBytes % header_.hunk_bytes + within;
+      if (!load(frame * kFrameBytes / header_.hunk_bytes, fault)) return false;
+      const std::size_t sector_start = frame * kFrameBytes % header_.hunk_bytes;
       const std::size_t taken =
           std::min<std::size_t>(out.size() - at, region->sector_size - within);
-      if (region->audio) {
+      for (std::size_t k = 0; k < taken; ++k) {
         // CHD keeps audio samples big-endian: each pair of a sector's bytes comes swapped.
-        const std::size_t sector_start = from - within;
-        for (std::size_t k = 0; k < taken; ++k) {
-          out[at + k] = cached_[sector_start + ((within + k) ^ 1)];
-        }
-      } else {
-        std::copy_n(&cached_[from], taken, &out[at]);
+        const std::size_t byte = region->audio ? (within + k) ^ 1 : within + k;
+        out[at + k] = cached_[sector_start + byte];
       }
       at += taken;
     }
@@ -67,61 +61,56 @@ class ChdFile final : public PieceFile {
   }
 
  private:
+  static bool fail(std::string* fault, std::string cause) {
+    if (fault != nullptr) *fault = std::move(cause);
+    return false;
+  }
+
   // Makes hunk `number` the cached one; false when it cannot be decoded.
-  bool load(std::uint64_t number) const {
+  bool load(std::uint64_t number, std::string* fault) const {
     if (cached_number_ == number) return true;
     cached_number_ = kNone;
     cached_.resize(header_.hunk_bytes);
-    if (!decode(number, cached_)) {
-      std::fprintf(stderr, "%s: hunk %llu (frames %llu to %llu) %s\n", name_.c_str(),
-                   static_cast<unsigned long long>(number),
-                   static_cast<unsigned long long>(number * frames_per_hunk()),
-                   static_cast<unsigned long long>((number + 1) * frames_per_hunk() - 1),
-                   fault_.c_str());
-      return false;
+    if (const std::optional<std::string> cause = decode(number, cached_)) {
+      const std::uint64_t frames = header_.hunk_bytes / kFrameBytes;
+      return fail(fault, "hunk " + std::to_string(number) + " (its frames " +
+                             std::to_string(number * frames) + " to " +
+                             std::to_string((number + 1) * frames - 1) + ") " + *cause);
     }
     cached_number_ = number;
     return true;
   }
 
-  std::uint64_t frames_per_hunk() const { return header_.hunk_bytes / kFrameBytes; }
-
-  bool fail(std::string fault) const {
-    fault_ = std::move(fault);
-    return false;
-  }
-
-  bool decode(std::uint64_t number, std::span<std::uint8_t> out) const {
-    if (number >= hunks_.size()) return fail("lies past the hunk map");
+  std::optional<std::string> decode(std::uint64_t number, std::span<std::uint8_t> out) const {
+    if (number >= hunks_.size()) return "lies past the hunk map";
     // A repeat names a hunk before it, which is never a repeat itself after this.
     while (hunks_[number].kind == HunkKind::Self) number = hunks_[number].offset;
     const Hunk& hunk = hunks_[number];
     switch (hunk.kind) {
       case HunkKind::Zeros:
         std::fill(out.begin(), out.end(), std::uint8_t{0});
-        return true;
+        return std::nullopt;
       case HunkKind::Self:
       case HunkKind::Parent:
-        return fail("lies in the parent file, which is not read");
+        return "lies in the parent file, which is not read";
       case HunkKind::Uncompressed:
-        if (!read_(hunk.offset, out)) return fail("is cut short");
+        if (!read_(hunk.offset, out)) return "is cut short";
         break;
       case HunkKind::Codec: {
         std::vector<std::uint8_t> packed(hunk.length);
-        if (!read_(hunk.offset, packed)) return fail("is cut short");
+        if (!read_(hunk.offset, packed)) return "is cut short";
         const std::uint32_t tag = header_.codecs[hunk.codec];
-        if (auto fault = decode_cd_hunk(tag, packed, out, fill_parity_)) {
-          return fail("of codec " + tag_text(tag) + ": " + *fault);
+        if (auto cause = decode_cd_hunk(tag, packed, out, fill_parity_)) {
+          return "of codec " + tag_text(tag) + ": " + *cause;
         }
         break;
       }
     }
-    if (hunk.has_crc && crc16(out) != hunk.crc) return fail("fails its CRC");
-    return true;
+    if (hunk.has_crc && crc16(out) != hunk.crc) return "fails its CRC";
+    return std::nullopt;
   }
 
   static constexpr std::uint64_t kNone = UINT64_MAX;
-  std::string name_;
   Header header_;
   std::vector<Hunk> hunks_;
   std::vector<Region> regions_;
@@ -130,7 +119,6 @@ class ChdFile final : public PieceFile {
   mutable std::mutex mutex_;
   mutable std::vector<std::uint8_t> cached_;
   mutable std::uint64_t cached_number_ = kNone;
-  mutable std::string fault_;
 };
 
 void add_silence(Track& track, std::uint32_t sectors) {
@@ -213,7 +201,7 @@ std::variant<ChdDisc, std::string> chd_disc(const std::string& name, std::uint64
   if (const auto* fault = std::get_if<std::string>(&laid)) return name + ": " + *fault;
   return ChdDisc{
       std::move(std::get<Disc>(laid)),
-      std::make_unique<ChdFile>(name, header, std::move(std::get<std::vector<Hunk>>(map)),
+      std::make_unique<ChdFile>(header, std::move(std::get<std::vector<Hunk>>(map)),
                                 std::move(regions), std::move(read), std::move(fill_parity))};
 }
 

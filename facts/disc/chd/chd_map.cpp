@@ -128,7 +128,9 @@ void append_entry(std::vector<std::uint8_t>& entries, std::uint8_t code, const H
 std::variant<std::vector<Hunk>, std::string> read_compressed_map(const Header& header,
                                                                  const ReadAt& read) {
   std::array<std::uint8_t, kMapHeaderSize> top{};
-  if (!read(header.map_offset, top)) return "its hunk map is cut short";
+  if (header.file_size - header.map_offset < kMapHeaderSize || !read(header.map_offset, top)) {
+    return "its hunk map is cut short";
+  }
   const std::uint32_t packed_length = load_be32(&top[0]);
   std::uint64_t place = load_be48(&top[4]);
   const std::uint16_t map_crc = load_be16(&top[10]);
@@ -136,9 +138,8 @@ std::variant<std::vector<Hunk>, std::string> read_compressed_map(const Header& h
   const unsigned self_bits = top[13];
   const unsigned parent_bits = top[14];
   if (length_bits > 32 || self_bits > 32 || parent_bits > 32) return "its hunk map is damaged";
-  // Every hunk takes at least one bit.
-  if (packed_length == 0 || packed_length > header.hunk_count() * 16 + 64) {
-    return "its hunk map has a length of no use";
+  if (packed_length > header.file_size - header.map_offset - kMapHeaderSize) {
+    return "its hunk map is cut short";
   }
   std::vector<std::uint8_t> packed(packed_length);
   if (!read(header.map_offset + kMapHeaderSize, packed)) return "its hunk map is cut short";
@@ -196,6 +197,11 @@ std::variant<std::vector<Hunk>, std::string> read_compressed_map(const Header& h
       default:
         return "its hunk map is damaged";
     }
+    const bool stored = hunk.kind == HunkKind::Codec || hunk.kind == HunkKind::Uncompressed;
+    if (stored &&
+        (hunk.length > header.file_size || hunk.offset > header.file_size - hunk.length)) {
+      return "its hunk map puts hunk " + std::to_string(k) + " past the end of the file";
+    }
     if (hunk.kind == HunkKind::Codec && header.codecs[hunk.codec] == 0) {
       return "its hunk map names a codec its header does not";
     }
@@ -218,6 +224,10 @@ std::variant<std::vector<Hunk>, std::string> read_plain_map(const Header& header
     hunks[k].kind = at == 0 ? HunkKind::Zeros : HunkKind::Uncompressed;
     hunks[k].offset = std::uint64_t{at} * header.hunk_bytes;
     hunks[k].length = header.hunk_bytes;
+    if (at != 0 && (header.hunk_bytes > header.file_size ||
+                    hunks[k].offset > header.file_size - header.hunk_bytes)) {
+      return "its hunk map puts hunk " + std::to_string(k) + " past the end of the file";
+    }
   }
   return hunks;
 }
