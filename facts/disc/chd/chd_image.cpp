@@ -121,10 +121,6 @@ class ChdFile final : public PieceFile {
   mutable std::uint64_t cached_number_ = kNone;
 };
 
-void add_silence(Track& track, std::uint32_t sectors) {
-  if (sectors != 0) track.pieces.push_back({sectors, Piece::kSilence, 0});
-}
-
 // The disc the tracks make, the pregaps they do not keep and their postgaps silent; and where
 // their kept frames lie.
 std::variant<Disc, std::string> lay_out(const std::string& name, std::uint64_t size,
