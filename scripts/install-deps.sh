@@ -33,7 +33,8 @@ tests=(
   clang libclang-rt-14-dev
 )
 package=(dpkg-dev debhelper lintian)
-bench=(squashfs-tools squashfuse zstd lzop lame sox xorriso genisoimage time bc pulseaudio)
+bench=(squashfs-tools squashfuse zstd lzop lame sox xorriso genisoimage time bc pulseaudio
+  mame-tools)
 screenshots=(xvfb xauth xdotool x11-apps openbox qt6ct libasound2-plugins pulseaudio python3)
 
 for group in "$@"; do
