@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end scripts over disc files, after $grelm and fail are set: sox's sound
 # as whole CD frames, a disc's layout as grelm info gives it, and a pack and unpack compared with
 # the file it must give back.
