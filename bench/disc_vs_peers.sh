@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times mirroring and ripping of emulated discs against their peers on the same files, in one
-# run: an uncompressed data mirror against dd, compressed data and audio mirrors against lzop -3,
+# run: an uncompressed data mirror against dd, the same data disc as a CHD image (chdman's
+# default codecs) against it as a CUE/BIN disc, compressed data and audio mirrors against lzop -3,
 # and ripping the audio disc's three tracks against lame on the same frames with the ripper's settings (128 kbit/s CBR,
 # joint stereo, quality 2, no reservoir, no VBR header). Each timing is the best of
 # $GRELM_BENCH_RUNS runs (default 3), pinned to one CPU, with the input warm in the page cache.
@@ -15,7 +16,7 @@ data_mib="${GRELM_BENCH_DATA_MIB:-256}"
 
 "$top/scripts/build.sh" >/dev/null
 grelm="$build/bin/grelm"
-for tool in sox xorriso lzop lame; do
+for tool in sox xorriso lzop lame chdman; do
   command -v "$tool" >/dev/null || { echo "disc_vs_peers.sh: $tool is not installed" >&2; exit 1; }
 done
 pin=()
@@ -37,8 +38,12 @@ if [ ! -f data.bin ]; then
   rm -rf tree
   printf 'FILE "data.bin" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n' >data.cue
 fi
+if [ ! -f data.chd ]; then
+  chdman createcd -i data.cue -o data.chd >chdman.log 2>&1 || { tail -n 3 chdman.log >&2; exit 1; }
+fi
 "$grelm" attach E audio.cue >/dev/null
 "$grelm" attach F data.cue >/dev/null
+"$grelm" attach G data.chd >/dev/null
 
 # shellcheck source=best_seconds.sh
 . "$top/bench/best_seconds.sh"
@@ -47,6 +52,7 @@ echo "Audio disc: $(($(stat -c %s audio.bin) / 2352)) frames; data disc: $(($(st
 echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
 mirror_data=$(best_seconds data.bin data.gmd "$grelm" mirror F data.gmd)
 dd_data=$(best_seconds data.bin data.copy dd if=data.bin of=data.copy bs=64k status=none)
+mirror_chd=$(best_seconds data.chd chd.gmd "$grelm" mirror G chd.gmd)
 mirror_data_z=$(best_seconds data.bin dataz.gmd "$grelm" mirror F dataz.gmd --compress)
 lzop_data=$(best_seconds data.bin data.lzo lzop -3 -f -o data.lzo data.bin)
 mirror_audio_z=$(best_seconds audio.bin audioz.gmd "$grelm" mirror E audioz.gmd --compress)
@@ -57,11 +63,13 @@ rip=$(best_seconds audio.bin mp3/1.mp3 "$grelm" rip E mp3 --bitrate 128 --mode j
 lame_s=$(best_seconds audio.bin lame.mp3 lame --quiet -r -s 44.1 --bitwidth 16 --signed \
   --little-endian -m j -b 128 --cbr -q 2 -t --nores audio.bin lame.mp3)
 "$grelm" unpack data.gmd data.out >/dev/null && cmp data.bin data.out && rm -f data.out
+"$grelm" unpack chd.gmd data.out >/dev/null && cmp data.bin data.out && rm -f data.out
 
-awk -v md="$mirror_data" -v dd="$dd_data" -v mz="$mirror_data_z" -v lz="$lzop_data" \
+awk -v md="$mirror_data" -v dd="$dd_data" -v mc="$mirror_chd" -v mz="$mirror_data_z" -v lz="$lzop_data" \
   -v ma="$mirror_audio_z" -v la="$lzop_audio" -v r="$rip" -v l="$lame_s" 'BEGIN {
   printf "\n%-22s %10s %10s %8s\n", "", "grelm", "peer", "ratio"
   printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror data / dd", md, dd, md / dd
+  printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror CHD / CUE/BIN", mc, md, mc / md
   printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror data -z / lzop", mz, lz, mz / lz
   printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror audio -z / lzop", ma, la, ma / la
   printf "%-22s %9.3fs %9.3fs %8.2f\n", "rip / lame", r, l, r / l

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "cdrom/sector_parity.h"
+#include "facts/disc/chd/chd_image.h"
 #include "facts/disc/cue/cue_disc.h"
 #include "facts/disc/cue/cue_sheet.h"
 #include "facts/disc/disc_format.h"
@@ -130,6 +133,23 @@ std::optional<Head> head_of(int fd, const std::filesystem::path& path, std::uint
   return head;
 }
 
+// A CHD image decoded from the open file `fd`, which it keeps.
+std::variant<disc::DiscReader, std::string> load_chd(const std::filesystem::path& path, UniqueFd fd,
+                                                     std::uint64_t size) {
+  auto shared = std::make_shared<UniqueFd>(std::move(fd));
+  const disc::chd::ReadAt read = [shared](std::uint64_t offset, std::span<std::uint8_t> out) {
+    return pread_fully(shared->get(), offset, out).filled();
+  };
+  const disc::chd::ParityFiller fill_parity =
+      [](std::span<std::uint8_t, cd::kRawSectorSize> sector) { fill_sector_parity(sector); };
+  auto opened = disc::chd::chd_disc(path.string(), size, read, fill_parity);
+  if (auto* fault = std::get_if<std::string>(&opened)) return std::move(*fault);
+  auto& chd = std::get<disc::chd::ChdDisc>(opened);
+  std::vector<std::unique_ptr<const disc::PieceFile>> files;
+  files.push_back(std::move(chd.file));
+  return disc::DiscReader(std::move(chd.disc), std::move(files));
+}
+
 }  // namespace
 
 std::optional<disc::DiscFormat> disc_format_of(const std::filesystem::path& path) {
@@ -160,6 +180,8 @@ std::variant<disc::DiscReader, std::string> load_disc(const std::filesystem::pat
     case disc::DiscFormat::Raw:
       laid = disc::raw_disc(path.string(), head, *size);
       break;
+    case disc::DiscFormat::Chd:
+      return load_chd(path, std::move(fd), *size);
     case disc::DiscFormat::CueSheet:
     case disc::DiscFormat::TocFile: {
       std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));

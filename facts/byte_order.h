@@ -25,6 +25,19 @@ inline std::uint32_t load_be32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
+inline std::uint32_t load_be24(const std::uint8_t* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         static_cast<std::uint32_t>(p[2]);
+}
+
+inline std::uint64_t load_be48(const std::uint8_t* p) {
+  return (std::uint64_t{load_be16(p)} << 32) | load_be32(p + 2);
+}
+
+inline std::uint64_t load_be64(const std::uint8_t* p) {
+  return (std::uint64_t{load_be32(p)} << 32) | load_be32(p + 4);
+}
+
 inline void store_le16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);

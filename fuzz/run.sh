@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, ASan and UBSan, and runs each one for the given number of
-# seconds (default 60) on its corpus in build-fuzz/corpus/, as many at once as there are cores.
-# A crash fails the run.
+# seconds (default 60) on its corpus in build-fuzz/corpus/ (begun from fuzz/seeds/ where a target
+# has seeds there), as many at once as there are cores. A crash fails the run.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
@@ -20,6 +20,7 @@ fuzz() {
   name="$(basename "$target")"
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
+  if [ -d "$top/fuzz/seeds/$name" ]; then cp -n "$top/fuzz/seeds/$name"/* "$corpus/"; fi
   if ! "$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$build/" "$corpus" 2>"$build/$name.log"; then
     echo "$name failed:"

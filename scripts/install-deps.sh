@@ -14,25 +14,27 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config librsvg2-bin
   liblzo2-dev libxxhash-dev libtag1-dev libmp3lame-dev libfuse3-dev qt6-base-dev libasound2-dev
-  nettle-dev zlib1g-dev
+  nettle-dev zlib1g-dev liblzma-dev
   libflac-dev libopusenc-dev libopus-dev
   fuse3 xdg-utils
 )
 # The unit tests; the peers of the end-to-end tests (mount: the test runner's own /dev/shm and the
 # tests' small file systems; squashfs-tools and squashfuse: images read through another FUSE file
 # system; whipper: its AccurateRip checksums; flac and opus-tools: ripped tracks decoded;
-# libfec-dev: a Reed-Solomon decoder that checks raw data sectors); the install check; the fuzz
-# targets.
+# libfec-dev: a Reed-Solomon decoder that checks raw data sectors; mame-tools: chdman, which makes
+# CHD images); the install check; the fuzz targets.
 tests=(
   googletest libgtest-dev libfec-dev
   mount genisoimage xorriso libarchive-tools sox mpg123 flac opus-tools libcdio-utils cdrdao
+  mame-tools
   python3 python3-mutagen
   squashfs-tools squashfuse whipper
   file desktop-file-utils libfile-mimeinfo-perl shared-mime-info man-db systemd
   clang libclang-rt-14-dev
 )
 package=(dpkg-dev debhelper lintian)
-bench=(squashfs-tools squashfuse zstd lzop lame sox xorriso genisoimage time bc pulseaudio)
+bench=(squashfs-tools squashfuse zstd lzop lame sox xorriso genisoimage time bc pulseaudio
+  mame-tools)
 screenshots=(xvfb xauth xdotool x11-apps openbox qt6ct libasound2-plugins pulseaudio python3)
 
 for group in "$@"; do

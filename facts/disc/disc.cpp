@@ -31,6 +31,10 @@ const char* mode_name(TrackMode mode) {
 
 std::uint8_t Track::control() const { return is_data(mode) ? kDataControl : kAudioControl; }
 
+void add_silence(Track& track, std::uint32_t sectors) {
+  if (sectors != 0) track.pieces.push_back({sectors, Piece::kSilence, 0});
+}
+
 std::vector<const Track*> Disc::tracks() const {
   std::vector<const Track*> all;
   for (const Session& session : sessions) {

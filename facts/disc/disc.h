@@ -49,6 +49,9 @@ struct Track {
   std::uint8_t control() const;
 };
 
+// Adds `sectors` of silence to the end of `track`'s pieces, none when there are none.
+void add_silence(Track& track, std::uint32_t sectors);
+
 struct Session {
   std::vector<Track> tracks;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "facts/byte_order.h"
+#include "facts/disc/chd/chd_header.h"
 #include "facts/disc/raw/raw_image.h"
 #include "facts/image_format.h"
 
@@ -23,6 +24,7 @@ bool ends_with_folded(std::string_view name, std::string_view suffix) {
 DiscFormat format_of(std::string_view name, std::span<const std::uint8_t> head,
                      std::uint64_t size) {
   if (head.size() >= 4 && load_le32(head.data()) == image::kMagic) return DiscFormat::GrelmImage;
+  if (chd::looks_chd(head)) return DiscFormat::Chd;
   if (ends_with_folded(name, ".cue")) return DiscFormat::CueSheet;
   if (ends_with_folded(name, ".toc")) return DiscFormat::TocFile;
   if (looks_raw(head, size)) return DiscFormat::Raw;

@@ -2,18 +2,64 @@
 #include "facts/disc/disc_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "facts/cd_sector.h"
 #include "facts/read_fully.h"
 
 namespace grelm::disc {
+namespace {
+
+class OpenFile final : public PieceFile {
+ public:
+  explicit OpenFile(UniqueFd fd) : fd_(std::move(fd)) {}
+  bool read(std::uint64_t offset, std::span<std::uint8_t> out, std::string* fault) const override {
+    const ReadResult got = pread_fully(fd_.get(), offset, out);
+    if (!got.filled() && fault != nullptr) {
+      *fault = "byte " + std::to_string(offset + got.count) + " cannot be read: " +
+               (got.stop == ReadStop::Error ? std::strerror(got.error) : "the file ends first");
+    }
+    return got.filled();
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+std::vector<std::unique_ptr<const PieceFile>> as_pieces(std::vector<UniqueFd> fds) {
+  std::vector<std::unique_ptr<const PieceFile>> files;
+  for (UniqueFd& fd : fds) files.push_back(std::make_unique<OpenFile>(std::move(fd)));
+  return files;
+}
+
+}  // namespace
 
 DiscReader::DiscReader(Disc disc, std::vector<UniqueFd> files)
+    : DiscReader(std::move(disc), as_pieces(std::move(files))) {}
+
+DiscReader::DiscReader(Disc disc, std::vector<std::unique_ptr<const PieceFile>> files)
     : disc_(std::move(disc)), files_(std::move(files)) {}
 
 bool DiscReader::read_sectors(std::uint32_t lba, std::uint32_t count,
                               std::span<std::uint8_t> out) const {
+  return read(lba, count, out, nullptr);
+}
+
+std::string DiscReader::unreadable_cause(std::uint32_t lba, std::uint32_t count) const {
+  const Track* track = disc_.track_at(lba);
+  if (track == nullptr || count > track->end() - lba) {
+    return "sectors " + std::to_string(lba) + " to " + std::to_string(lba + count - 1) +
+           " do not lie in one track";
+  }
+  std::vector<std::uint8_t> out(std::size_t{count} * track->sector_size());
+  std::string fault;
+  if (read(lba, count, out, &fault)) return {};
+  return "sectors " + std::to_string(lba) + " to " + std::to_string(lba + count - 1) + ": " + fault;
+}
+
+bool DiscReader::read(std::uint32_t lba, std::uint32_t count, std::span<std::uint8_t> out,
+                      std::string* fault) const {
   const Track* track = disc_.track_at(lba);
   if (track == nullptr || count > track->end() - lba ||
       out.size() != std::uint64_t{count} * track->sector_size()) {
@@ -30,8 +76,10 @@ bool DiscReader::read_sectors(std::uint32_t lba, std::uint32_t count,
     const std::span<std::uint8_t> part = out.subspan(at, taken);
     if (place->piece->file == Piece::kSilence) {
       std::fill(part.begin(), part.end(), std::uint8_t{0});
-    } else if (place->piece->file >= files_.size() ||
-               !pread_fully(files_[place->piece->file].get(), place->offset, part).filled()) {
+    } else if (place->piece->file >= files_.size() || place->piece->file >= disc_.files.size()) {
+      return false;
+    } else if (!files_[place->piece->file]->read(place->offset, part, fault)) {
+      if (fault != nullptr) *fault = disc_.files[place->piece->file].name + ": " + *fault;
       return false;
     }
     at += taken;

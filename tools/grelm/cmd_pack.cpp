@@ -122,7 +122,7 @@ int run_pack(std::span<char* const> words) {
     return kExitFailure;
   }
   if (kind == disc::DiscFormat::Raw || kind == disc::DiscFormat::CueSheet ||
-      kind == disc::DiscFormat::TocFile) {
+      kind == disc::DiscFormat::TocFile || kind == disc::DiscFormat::Chd) {
     return pack_cue(args, writing, image_path);
   }
   const auto source = open_source(source_path);

@@ -12,12 +12,12 @@ constexpr Command kCommands[] = {
     {"info", run_info, "IMAGE",
      "  info IMAGE              show the image's title, maker, date, protection, format,\n"
      "                          compression and, for audio images, the table of contents; for an\n"
-     "                          ISO, raw, CUE or TOC file its tracks, modes, sizes and files\n",
+     "                          ISO, raw, CUE, TOC or CHD file its tracks, modes, sizes and files\n",
      false},
     {"check", run_check, "IMAGE [--password]",
      "  check IMAGE             check the header and that every block can be read, and with a\n"
      "                          checksum trailer that every block holds the data written; for an\n"
-     "                          ISO, raw, CUE or TOC file that its files are there and every\n"
+     "                          ISO, raw, CUE, TOC or CHD file that its files are there and every\n"
      "                          sector can be read\n"
      "      --password          also check a password (asked for, or read from standard input)\n",
      false},
@@ -34,9 +34,9 @@ constexpr Command kCommands[] = {
      "      --threads N         compress on N threads (default GRELM_THREADS, or one per core)\n"
      "      --checksums         add a checksum trailer that grelm check verifies\n"
      "  pack DISC IMAGE         make an image of the disc of DISC, a CUE sheet (.cue) or a cdrdao\n"
-     "                          TOC file (.toc) with its files, or a raw image of 2,352-byte\n"
-     "                          sectors: a data image of a single data track, else an audio "
-     "image\n",
+     "                          TOC file (.toc) with its files, a CHD CD image (.chd) or a raw\n"
+     "                          image of 2,352-byte sectors: a data image of a single data track,\n"
+     "                          else an audio image\n",
      false},
     {"unpack", run_unpack, "IMAGE OUTPUT [--password]",
      "  unpack IMAGE OUTPUT     write the image's sectors back out to OUTPUT\n"

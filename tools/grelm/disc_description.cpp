@@ -43,6 +43,7 @@ void print_files(const disc::Disc& disc) {
 struct SectorCount {
   std::uint64_t read = 0;
   std::uint64_t unreadable = 0;
+  std::string first_cause;  // of the first run that could not be read
 };
 
 // Reads every sector of every track in runs of a block.
@@ -55,7 +56,10 @@ SectorCount read_every_sector(const disc::DiscReader& reader) {
     for (std::uint32_t lba = track->first(); lba < track->end();) {
       const std::uint32_t sectors = std::min(image::kSectorsPerBlock, track->end() - lba);
       const std::span<std::uint8_t> out(run.data(), std::size_t{sectors} * track->sector_size());
-      if (!reader.read_sectors(lba, sectors, out)) count.unreadable += sectors;
+      if (!reader.read_sectors(lba, sectors, out)) {
+        if (count.unreadable == 0) count.first_cause = reader.unreadable_cause(lba, sectors);
+        count.unreadable += sectors;
+      }
       count.read += sectors;
       lba += sectors;
       bar.update(lba, total);
@@ -70,7 +74,8 @@ SectorCount read_every_sector(const disc::DiscReader& reader) {
 bool is_described_disc(const char* path) {
   const auto format = platform::disc_format_of(path);
   return format == disc::DiscFormat::Iso || format == disc::DiscFormat::Raw ||
-         format == disc::DiscFormat::CueSheet || format == disc::DiscFormat::TocFile;
+         format == disc::DiscFormat::CueSheet || format == disc::DiscFormat::TocFile ||
+         format == disc::DiscFormat::Chd;
 }
 
 int describe_disc(const char* path, DiscUse use) {
@@ -94,8 +99,9 @@ int describe_disc(const char* path, DiscUse use) {
   const std::uint64_t unreadable = count.unreadable;
   std::printf("Sectors:     %" PRIu64 ", %" PRIu64 " unreadable\n", count.read, unreadable);
   if (unreadable != 0) {
-    print_error("%s has %" PRIu64 " unreadable sector%s", path, unreadable,
-                unreadable == 1 ? "" : "s");
+    print_error("%s has %" PRIu64 " unreadable sector%s%s%s", path, unreadable,
+                unreadable == 1 ? "" : "s", count.first_cause.empty() ? "" : "; ",
+                count.first_cause.c_str());
     return kExitFailure;
   }
   return kExitOk;

@@ -2,13 +2,6 @@
 #include "facts/disc/cue/cue_disc.h"
 
 namespace grelm::disc {
-namespace {
-
-void add_silence(Track& track, std::uint32_t sectors) {
-  if (sectors != 0) track.pieces.push_back({sectors, Piece::kSilence, 0});
-}
-
-}  // namespace
 
 std::variant<Disc, std::string> disc_of(const CueSheet& sheet, const FileSizes& sizes) {
   Disc disc;

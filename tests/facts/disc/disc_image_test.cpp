@@ -62,6 +62,7 @@ TEST_P(DiscFormatTest, TellsTheFormat) {
 
 const std::vector<std::uint8_t> kIso = volume(20, kCooked, 0, {"CD001", "CD001"});
 const std::vector<std::uint8_t> kImageHead = {'D', 'N', 'E', 'W', 152, 0};
+const std::vector<std::uint8_t> kChdHead = {'M', 'C', 'o', 'm', 'p', 'r', 'H', 'D', 0, 0, 0, 124};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DiscFormatTest,
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"RawCutShort", "d.bin", raw_sectors(kIso, 1), 20 * kRaw - 1, DiscFormat::None},
         FormatCase{"Image", "d.gmd", kImageHead, 300000, DiscFormat::GrelmImage},
         FormatCase{"Sheet", "Disc.CUE", {}, 120, DiscFormat::CueSheet},
-        FormatCase{"TocFile", "disc.toc", {}, 120, DiscFormat::TocFile}),
+        FormatCase{"TocFile", "disc.toc", {}, 120, DiscFormat::TocFile},
+        FormatCase{"Chd", "game.bin", kChdHead, 4096, DiscFormat::Chd}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DiscFormat, ARawImageNeedsTheSyncPatternInEachSector) {

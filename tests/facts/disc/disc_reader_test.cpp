@@ -76,6 +76,24 @@ TEST(DiscReader, RefusesReadsOutsideOneTrack) {
   EXPECT_FALSE(reader.read_sectors(0, 1, out));                         // the wrong size
 }
 
+TEST(DiscReader, NamesTheFileAndByteItCannotRead) {
+  Disc disc;
+  disc.files.push_back({"cut.bin", 0, 0});
+  Track track;
+  track.number = 1;
+  track.mode = TrackMode::Audio;
+  track.length = 3;
+  track.pieces = {{3, 0, 0}};
+  disc.sessions.push_back({{track}});
+  std::vector<UniqueFd> files;
+  files.push_back(pattern_file(2 * 2352 + 10));  // the third frame cut short
+  const DiscReader reader(std::move(disc), std::move(files));
+  EXPECT_EQ(reader.unreadable_cause(0, 2), "");
+  EXPECT_EQ(reader.unreadable_cause(1, 2),
+            "sectors 1 to 2: cut.bin: byte 4714 cannot be read: the file ends first");
+  EXPECT_EQ(reader.unreadable_cause(2, 5), "sectors 2 to 6 do not lie in one track");
+}
+
 TEST(DiscModel, FaultsTellTheTrack) {
   Disc disc;
   Track first;
