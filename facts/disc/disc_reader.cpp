@@ -2,6 +2,7 @@
 #include "facts/disc/disc_reader.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "facts/cd_sector.h"
@@ -10,7 +11,15 @@
 namespace grelm::disc {
 
 DiscReader::DiscReader(Disc disc, std::vector<UniqueFd> files)
-    : disc_(std::move(disc)), files_(std::move(files)) {}
+    : DiscReader(std::move(disc),
+                 [files = std::make_shared<const std::vector<UniqueFd>>(std::move(files))](
+                     std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out) {
+                   return file < files->size() &&
+                          pread_fully((*files)[file].get(), offset, out).filled();
+                 }) {}
+
+DiscReader::DiscReader(Disc disc, FileReads reads)
+    : disc_(std::move(disc)), reads_(std::move(reads)) {}
 
 bool DiscReader::read_sectors(std::uint32_t lba, std::uint32_t count,
                               std::span<std::uint8_t> out) const {
@@ -30,8 +39,7 @@ bool DiscReader::read_sectors(std::uint32_t lba, std::uint32_t count,
     const std::span<std::uint8_t> part = out.subspan(at, taken);
     if (place->piece->file == Piece::kSilence) {
       std::fill(part.begin(), part.end(), std::uint8_t{0});
-    } else if (place->piece->file >= files_.size() ||
-               !pread_fully(files_[place->piece->file].get(), place->offset, part).filled()) {
+    } else if (!reads_(place->piece->file, place->offset, part)) {
       return false;
     }
     at += taken;

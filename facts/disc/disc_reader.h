@@ -1,8 +1,11 @@
-// Reads the sectors of a disc from its open files: whole sectors of a track's own size, or the
-// 2,048 user bytes of data sectors. Silence reads as zero bytes.
+// Reads the sectors of a disc from its files: whole sectors of a track's own size, or the 2,048
+// user bytes of data sectors. Silence reads as zero bytes. The files are open descriptors, or
+// whatever a reader without descriptors reads them through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -11,10 +14,15 @@
 
 namespace grelm::disc {
 
+// Fills `out` from byte `offset` of the disc's file `file` on; false unless every byte came.
+using FileReads =
+    std::function<bool(std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out)>;
+
 class DiscReader {
  public:
   // `files` holds an open descriptor for each of the disc's files, in its order.
   DiscReader(Disc disc, std::vector<UniqueFd> files);
+  DiscReader(Disc disc, FileReads reads);
 
   const Disc& disc() const { return disc_; }
   // `count` sectors from `lba` on, each of its track's sector size, all in one track; false when
@@ -25,7 +33,7 @@ class DiscReader {
 
  private:
   Disc disc_;
-  std::vector<UniqueFd> files_;
+  FileReads reads_;
 };
 
 }  // namespace grelm::disc

@@ -101,6 +101,15 @@ int describe_disc(const char* path, DiscUse use) {
   return kExitOk;
 }
 
+bool disc_admitted(const char* path) {
+  const auto loaded = platform::load_disc(path);
+  if (const auto* cause = std::get_if<std::string>(&loaded)) {
+    print_error("%s; it was not inserted", cause->c_str());
+    return false;
+  }
+  return true;
+}
+
 void print_formats_accepted(const char* path) {
   print_error("%s is none of the formats accepted: %s", path, disc::kAcceptedFormats);
 }
