@@ -50,7 +50,12 @@ std::vector<VmmServices::Handed> open_files_for_insert(const std::string& path,
     refusal = *fault;
     return {};
   }
-  for (const disc::DiscFile& named : std::get<disc::DiscReader>(loaded).disc().files) {
+  const disc::Disc& described = std::get<disc::DiscReader>(loaded).disc();
+  if (const auto why = disc::beyond_driver_reach(described)) {
+    refusal = *why;
+    return {};
+  }
+  for (const disc::DiscFile& named : described.files) {
     // A disc of one file is that file; a sheet's files lie beside it.
     if (named.name == path) continue;
     const std::string beside = disc::path_beside(path, named.name);

@@ -1,6 +1,8 @@
 // Disc files by their format.
 #include "facts/disc/disc_file.h"
 
+#include <cstdint>
+
 #include "facts/disc/cue/cue_disc.h"
 #include "facts/disc/cue/cue_sheet.h"
 #include "facts/disc/iso/iso_image.h"
@@ -55,6 +57,15 @@ std::variant<Disc, std::string> disc_of_file(DiscFormat format, const DiscFileAc
   auto text = file.whole_text();
   if (auto* fault = std::get_if<1>(&text)) return std::move(*fault);
   return sheet_disc(format, file, std::get<0>(text));
+}
+
+std::optional<std::string> beyond_driver_reach(const Disc& disc) {
+  for (const DiscFile& file : disc.files) {
+    if (file.size > UINT32_MAX) {
+      return file.name + " is larger than the 4 GiB a virtual drive reads of a file";
+    }
+  }
+  return std::nullopt;
 }
 
 std::string path_beside(const std::string& sheet_path, const std::string& name) {

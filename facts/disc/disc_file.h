@@ -32,6 +32,10 @@ struct DiscFileAccess {
 // sheet's, or for a file of none of the formats the formats accepted.
 std::variant<Disc, std::string> disc_of_file(DiscFormat format, const DiscFileAccess& file);
 
+// Why the driver cannot serve a disc, or nothing: its file services count bytes in 32 bits, so a
+// file the disc uses beyond 4 GiB cannot be read.
+std::optional<std::string> beyond_driver_reach(const Disc& disc);
+
 // The path a sheet at `sheet_path` names its file `name` by: beside the sheet.
 std::string path_beside(const std::string& sheet_path, const std::string& name);
 

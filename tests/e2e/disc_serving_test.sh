@@ -174,6 +174,11 @@ head -c 3000 /dev/urandom > junk.bin
 "$grelm" insert "$letter" junk.bin > /dev/null 2> err.txt && fail "junk.bin was inserted"
 grep -q "junk.bin is none of the formats accepted: a Grelm CD image (.gmd), an ISO 9660" err.txt ||
   fail "insert of junk.bin said: $(cat err.txt)"
+cp data.iso big.iso
+truncate -s $((4 * 1024 * 1024 * 1024 + 2048)) big.iso
+"$grelm" insert "$letter" big.iso > /dev/null 2> err.txt && fail "big.iso was inserted"
+grep -q "big.iso is larger than the 4 GiB a virtual drive reads of a file; it was not inserted" \
+  err.txt || fail "insert of big.iso said: $(cat err.txt)"
 sed 's/t2.raw/gone.raw/' audio.cue > gone.cue
 "$grelm" insert "$letter" gone.cue > /dev/null 2> err.txt && fail "gone.cue was inserted"
 grep -q "cannot read $work/gone.raw: No such file or directory" err.txt ||
