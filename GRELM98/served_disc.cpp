@@ -138,23 +138,22 @@ std::unique_ptr<ServedDisc> ServedDisc::open(const VxdServices& services, std::u
     return nullptr;
   }
   disc::Disc& described = std::get<disc::Disc>(laid);
-  const bool sheet_format =
-      format == disc::DiscFormat::CueSheet || format == disc::DiscFormat::TocFile;
-  // A disc of one file is read from that file; a sheet's own handle is kept to be closed.
-  std::vector<std::uint32_t> handles{handle};
+  // A disc file named as the file itself is read from it (a disc of one file); the others lie
+  // beside it. The file's own handle comes last, kept to be closed with the rest.
+  std::vector<std::uint32_t> handles;
   for (const disc::DiscFile& file : described.files) {
-    if (sheet_format) handles.push_back(named.take(file.name));
+    handles.push_back(file.name == sheet ? handle : named.take(file.name));
   }
+  handles.push_back(handle);
   std::unique_ptr<ServedDisc> served(new ServedDisc(services, std::move(handles)));
-  const std::size_t first_file = sheet_format ? 1 : 0;
+  const std::size_t disc_files = described.files.size();
   ServedDisc& self = *served;
-  served->reader_.emplace(
+  served->reader_.emplace(disc::reader_of(
       std::move(described),
-      [&self, first_file](std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out) {
-        const std::size_t at = first_file + file;
-        return at < self.handles_.size() && self.handles_[at] != 0 &&
-               Ring0Files(self.services_).read(self.handles_[at], offset, out);
-      });
+      [&self, disc_files](std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out) {
+        return file < disc_files && self.handles_[file] != 0 &&
+               Ring0Files(self.services_).read(self.handles_[file], offset, out);
+      }));
   return served;
 }
 

@@ -34,7 +34,8 @@ class ServedDisc {
       : services_(services), handles_(std::move(handles)) {}
 
   const VxdServices& services_;
-  std::vector<std::uint32_t> handles_;  // for each of the disc's files
+  // For each of the disc's files, then the described file's own; 0 for a file never opened.
+  std::vector<std::uint32_t> handles_;
   std::optional<grelm::disc::DiscReader> reader_;
 };
 

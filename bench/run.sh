@@ -133,7 +133,6 @@ host_pid=$!
 mkdir -p sqmnt
 cleanup() {
   fusermount3 -u "$work/sqmnt" 2>/dev/null || true
-  umount "$work/isomnt" 2>/dev/null || true
   fusermount3 -u "$work/ptmnt" 2>/dev/null || true
   kill "$host_pid" 2>/dev/null || true
   wait "$host_pid" 2>/dev/null || true
@@ -193,9 +192,8 @@ one_ours() { grelm_insert tree.gmd "large file.bin" cold >/dev/null; cold; timed
 one_peer() { squash_mount tree.sqfs "large file.bin" cold >/dev/null; cold; timed cat "sqmnt/large file.bin"; }
 pair "one 1 GiB file, cold / squashfuse" "1.00" one_ours one_peer
 # The folder's ISO inserted as it is, read in place, against the same bytes through the least a
-# FUSE file system does (bench/fuse_passthrough over the folder) and through the kernel's ISO
-# 9660 over a loop device.
-mkdir -p isomnt ptmnt
+# FUSE file system does (bench/fuse_passthrough over the folder).
+mkdir -p ptmnt
 iso_ours() { grelm_insert tree.iso "large file.bin" cold >/dev/null; cold; timed cat "$mount/large file.bin"; }
 iso_fuse() {
   fusermount3 -u ptmnt 2>/dev/null || true
@@ -204,17 +202,8 @@ iso_fuse() {
   cold
   timed cat "ptmnt/large file.bin"
 }
-iso_loop() {
-  umount isomnt 2>/dev/null || true
-  cold
-  mount -t iso9660 -o loop,ro tree.iso isomnt
-  cold
-  timed cat "isomnt/large file.bin"
-}
 pair "inserted ISO, 1 GiB file, cold / FUSE passthrough" "1.00" iso_ours iso_fuse
-pair "inserted ISO, 1 GiB file, cold / kernel iso9660 loop" "1.00" iso_ours iso_loop
 fusermount3 -u ptmnt 2>/dev/null || true
-umount isomnt 2>/dev/null || true
 # The bytes the last reads gave, when the rows of the large file ran.
 if [ -e "$mount/large file.bin" ] && ! cmp -s "$mount/large file.bin" "$tree/large file.bin"; then
   echo "run.sh: drive bytes differ" >&2

@@ -143,7 +143,7 @@ std::variant<disc::DiscReader, std::string> load_disc(const std::filesystem::pat
   } else {
     fds.push_back(std::move(fd));
   }
-  return disc::DiscReader(std::move(disc), std::move(fds));
+  return disc::reader_of(std::move(disc), disc::descriptor_reads(std::move(fds)));
 }
 
 }  // namespace grelm::platform

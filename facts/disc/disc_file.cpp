@@ -59,6 +59,10 @@ std::variant<Disc, std::string> disc_of_file(DiscFormat format, const DiscFileAc
   return sheet_disc(format, file, std::get<0>(text));
 }
 
+DiscReader reader_of(Disc disc, FileReads file_bytes) {
+  return DiscReader(std::move(disc), std::move(file_bytes));
+}
+
 std::optional<std::string> beyond_driver_reach(const Disc& disc) {
   for (const DiscFile& file : disc.files) {
     if (file.size > UINT32_MAX) {

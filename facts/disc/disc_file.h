@@ -12,6 +12,7 @@
 
 #include "facts/disc/disc.h"
 #include "facts/disc/disc_format.h"
+#include "facts/disc/disc_reader.h"
 
 namespace grelm::disc {
 
@@ -31,6 +32,10 @@ struct DiscFileAccess {
 // The disc of a file of `format`, or the reason in words: the file and its fault, the line of a
 // sheet's, or for a file of none of the formats the formats accepted.
 std::variant<Disc, std::string> disc_of_file(DiscFormat format, const DiscFileAccess& file);
+
+// The reader of a disc `disc_of_file` laid out, over the bytes of its files as `file_bytes`
+// reads them: every reader of disc files, the driver's too, reads sectors through this.
+DiscReader reader_of(Disc disc, FileReads file_bytes);
 
 // Why the driver cannot serve a disc, or nothing: its file services count bytes in 32 bits, so a
 // file the disc uses beyond 4 GiB cannot be read.

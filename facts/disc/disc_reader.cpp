@@ -10,13 +10,15 @@
 
 namespace grelm::disc {
 
+FileReads descriptor_reads(std::vector<UniqueFd> files) {
+  return [files = std::make_shared<const std::vector<UniqueFd>>(std::move(files))](
+             std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out) {
+    return file < files->size() && pread_fully((*files)[file].get(), offset, out).filled();
+  };
+}
+
 DiscReader::DiscReader(Disc disc, std::vector<UniqueFd> files)
-    : DiscReader(std::move(disc),
-                 [files = std::make_shared<const std::vector<UniqueFd>>(std::move(files))](
-                     std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out) {
-                   return file < files->size() &&
-                          pread_fully((*files)[file].get(), offset, out).filled();
-                 }) {}
+    : DiscReader(std::move(disc), descriptor_reads(std::move(files))) {}
 
 DiscReader::DiscReader(Disc disc, FileReads reads)
     : disc_(std::move(disc)), reads_(std::move(reads)) {}

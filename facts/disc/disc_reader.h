@@ -18,6 +18,9 @@ namespace grelm::disc {
 using FileReads =
     std::function<bool(std::size_t file, std::uint64_t offset, std::span<std::uint8_t> out)>;
 
+// Reads from open descriptors, one for each of the disc's files in its order.
+FileReads descriptor_reads(std::vector<UniqueFd> files);
+
 class DiscReader {
  public:
   // `files` holds an open descriptor for each of the disc's files, in its order.
