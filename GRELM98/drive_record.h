@@ -1,5 +1,7 @@
 // The state of one virtual drive, kept in locked driver memory: the open image's header and
-// index, the blocks decoded for its reads and the flags the request routine reports.
+// index, the blocks decoded for its reads and the flags the request routine reports. A disc of
+// another format shows a header of its image type and table of contents, and is read from its
+// own files.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include "ios/abi/ios.h"
 
 namespace grelm98 {
+
+class ServedDisc;
 
 inline constexpr std::uint32_t kCacheEmpty = 0xFFFFFFFF;
 
@@ -23,6 +27,7 @@ struct DecodedBlock {
 
 struct DriveRecord {
   std::uint32_t file_handle;  // 0 when the drive is empty
+  ServedDisc* disc;           // owned; null unless the drive holds a disc of another format
   std::uint8_t header[grelm::image::kHeaderSize];
   std::uint32_t block_index[grelm::image::kIndexEntries];
   // Set by an insert or eject, taken atomically by the first request to report it: reads of the

@@ -105,6 +105,7 @@ bool Driver::allocate_records() {
   for (std::uint32_t unit = 0; unit < drives_wanted_; ++unit) {
     DriveRecord& r = records_[unit];
     r.file_handle = 0;
+    r.disc = nullptr;
     r.medium_changed = 0;
     r.lock_count = 0;
     empty_blocks(r);

@@ -1,16 +1,19 @@
 // Image access in the driver, through the ring-0 file services only; blocks are decoded by the
-// shared block reader.
+// shared block reader, discs of other formats read by the disc model's.
 #include "GRELM98/image_access.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 
+#include "GRELM98/served_disc.h"
 #include "facts/block_records.h"
 #include "facts/byte_order.h"
+#include "facts/disc/disc_as_image.h"
 
 namespace grelm98 {
 namespace {
@@ -121,11 +124,19 @@ bool ImageAccess::open_image(DriveRecord& record, const char* path) {
 
   const Ring0File image_file(services_, handle);
   const image::RecordFile file = image_file.record_file();
-  if (file.read(0, record.header) != image::kHeaderSize ||
+  const std::optional<std::size_t> header = file.read(0, record.header);
+  if (header != image::kHeaderSize ||
       !image::header_is_valid(std::span<const std::uint8_t, image::kHeaderSize>(record.header),
                               image::VersionRule::Require)) {
-    close_file(handle);
-    return false;
+    // A file too short for a header, or without the magic, may be a disc of another format.
+    const bool own_magic =
+        header == image::kHeaderSize &&
+        grelm::load_le32(&record.header[image::header_offset::kMagic]) == image::kMagic;
+    if (own_magic) {
+      close_file(handle);
+      return false;
+    }
+    return open_disc(record, handle, path);
   }
 
   empty_blocks(record);
@@ -136,8 +147,30 @@ bool ImageAccess::open_image(DriveRecord& record, const char* path) {
   return true;
 }
 
+bool ImageAccess::open_disc(DriveRecord& record, std::uint32_t handle, const char* path) {
+  std::unique_ptr<ServedDisc> served = ServedDisc::open(services_, handle, path);
+  if (served == nullptr) return false;
+  const grelm::disc::Disc& disc = served->disc();
+  std::memset(record.header, 0, sizeof(record.header));
+  grelm::store_le16(&record.header[image::header_offset::kImageType],
+                    static_cast<std::uint16_t>(grelm::disc::image_type_of(disc)));
+  const auto toc = grelm::disc::raw_toc_of(disc);
+  std::memcpy(&record.header[image::header_offset::kToc], toc.data(), toc.size());
+  empty_blocks(record);
+  record.disc = served.release();
+  record.file_handle = handle;
+  record.medium_changed = 1;
+  return true;
+}
+
 void ImageAccess::close_image(DriveRecord& record) {
-  if (record.file_handle != 0) close_file(record.file_handle);
+  if (record.disc != nullptr) {
+    // The disc closes its own files.
+    delete record.disc;
+    record.disc = nullptr;
+  } else if (record.file_handle != 0) {
+    close_file(record.file_handle);
+  }
   record.file_handle = 0;
   empty_blocks(record);
   record.medium_changed = 1;
@@ -200,11 +233,17 @@ std::uint32_t ImageAccess::read_sectors(DriveRecord& record, std::uint32_t first
 
 std::uint32_t ImageAccess::read_data_sectors(DriveRecord& record, std::uint32_t first,
                                              std::uint32_t count, std::uint8_t* buffer) {
+  if (record.disc != nullptr) return record.disc->read_user_data(first, count, buffer) ? count : 0;
   return read_sectors(record, first, count, image::kDataSectorSize, buffer);
 }
 
 std::uint32_t ImageAccess::read_raw_sector(DriveRecord& record, std::uint32_t sector,
                                            std::uint8_t* buffer) {
+  if (record.disc != nullptr) {
+    return record.disc->read_frame(sector, buffer)
+               ? static_cast<std::uint32_t>(image::kAudioSectorSize)
+               : 0;
+  }
   return read_sectors(record, sector, 1, image::kAudioSectorSize, buffer) == 1
              ? static_cast<std::uint32_t>(image::kAudioSectorSize)
              : 0;

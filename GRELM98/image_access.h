@@ -1,5 +1,6 @@
 // Reading image files in the driver: open and check an image, load blocks into the drive's
-// decoded blocks and serve 2,048-byte data sectors and 2,352-byte raw sectors from them. Reads of
+// decoded blocks and serve 2,048-byte data sectors and 2,352-byte raw sectors from them; or
+// serve a disc of another format from its files in place. Reads of
 // one drive may be in progress at once, each with a decoded block of its own.
 #pragma once
 
@@ -17,7 +18,8 @@ class ImageAccess {
  public:
   explicit ImageAccess(const VxdServices& services) : services_(services) {}
 
-  // Opens and checks the image; true when it is in the drive, which is otherwise left empty.
+  // Opens and checks the image, or the disc of another format; true when it is in the drive,
+  // which is otherwise left empty.
   bool open_image(DriveRecord& record, const char* path);
   // Empties the drive, forgets its decoded blocks and marks its medium changed.
   void close_image(DriveRecord& record);
@@ -32,6 +34,8 @@ class ImageAccess {
 
  private:
   void close_file(std::uint32_t handle);
+  // The disc of the file open as `handle`, which it takes, into the drive; false leaves it empty.
+  bool open_disc(DriveRecord& record, std::uint32_t handle, const char* path);
   // Decodes the block holding `sector` into `out`, as many bytes as it holds; nothing when it
   // cannot be read. `scratch` lends its compression buffer.
   std::optional<std::size_t> decode(const DriveRecord& record, DecodedBlock& scratch,

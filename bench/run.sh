@@ -133,6 +133,7 @@ host_pid=$!
 mkdir -p sqmnt
 cleanup() {
   fusermount3 -u "$work/sqmnt" 2>/dev/null || true
+  fusermount3 -u "$work/ptmnt" 2>/dev/null || true
   kill "$host_pid" 2>/dev/null || true
   wait "$host_pid" 2>/dev/null || true
 }
@@ -190,6 +191,19 @@ pair "8 readers of 8 files, cold / squashfuse" "1.00" eight_ours eight_peer
 one_ours() { grelm_insert tree.gmd "large file.bin" cold >/dev/null; cold; timed cat "$mount/large file.bin"; }
 one_peer() { squash_mount tree.sqfs "large file.bin" cold >/dev/null; cold; timed cat "sqmnt/large file.bin"; }
 pair "one 1 GiB file, cold / squashfuse" "1.00" one_ours one_peer
+# The folder's ISO inserted as it is, read in place, against the same bytes through the least a
+# FUSE file system does (bench/fuse_passthrough over the folder).
+mkdir -p ptmnt
+iso_ours() { grelm_insert tree.iso "large file.bin" cold >/dev/null; cold; timed cat "$mount/large file.bin"; }
+iso_fuse() {
+  fusermount3 -u ptmnt 2>/dev/null || true
+  cold
+  "$build/bin/fuse_passthrough" "$tree" "$work/ptmnt"
+  cold
+  timed cat "ptmnt/large file.bin"
+}
+pair "inserted ISO, 1 GiB file, cold / FUSE passthrough" "1.00" iso_ours iso_fuse
+fusermount3 -u ptmnt 2>/dev/null || true
 # The bytes the last reads gave, when the rows of the large file ran.
 if [ -e "$mount/large file.bin" ] && ! cmp -s "$mount/large file.bin" "$tree/large file.bin"; then
   echo "run.sh: drive bytes differ" >&2

@@ -10,14 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "cdrom/sector_parity.h"
 #include "facts/disc/chd/chd_image.h"
-#include "facts/disc/cue/cue_disc.h"
-#include "facts/disc/cue/cue_sheet.h"
+#include "facts/disc/disc_file.h"
 #include "facts/disc/disc_format.h"
-#include "facts/disc/iso/iso_image.h"
-#include "facts/disc/raw/raw_image.h"
-#include "facts/disc/toc/toc_file.h"
 #include "facts/read_fully.h"
 #include "facts/unique_fd.h"
 #include "platform/regular_file.h"
@@ -82,38 +77,6 @@ class SheetFiles {
   std::optional<std::string> refusal_;
 };
 
-std::variant<disc::DiscReader, std::string> load_sheet(const std::filesystem::path& path,
-                                                       disc::DiscFormat format,
-                                                       const std::string& text) {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::canonical(
-      path.has_parent_path() ? path.parent_path() : std::filesystem::path("."), error);
-  if (error) return "cannot read the folder of " + path.string() + ": " + error.message();
-  SheetFiles files(path, folder);
-  const disc::FileSizes sizes = [&files](const std::string& name) { return files.size(name); };
-  std::variant<disc::Disc, std::string> laid;
-  if (format == disc::DiscFormat::CueSheet) {
-    const auto parsed = disc::parse_cue_sheet(text);
-    if (const auto* fault = std::get_if<disc::CueError>(&parsed)) {
-      return path.string() + ":" + std::to_string(fault->line) + ": " + fault->message;
-    }
-    laid = disc::disc_of(std::get<disc::CueSheet>(parsed), sizes);
-    if (const auto* fault = std::get_if<std::string>(&laid)) {
-      return files.refusal().value_or(path.string() + ": " + *fault);
-    }
-  } else {
-    auto parsed = disc::parse_toc_file(text, sizes);
-    if (const auto* fault = std::get_if<disc::TocError>(&parsed)) {
-      return files.refusal().value_or(path.string() + ":" + std::to_string(fault->line) + ": " +
-                                      fault->message);
-    }
-    laid = std::move(std::get<disc::Disc>(parsed));
-  }
-  disc::Disc& disc = std::get<disc::Disc>(laid);
-  std::vector<UniqueFd> fds = files.take(disc);
-  return disc::DiscReader(std::move(disc), std::move(fds));
-}
-
 // The first bytes of an open file of `size` bytes, and its format; nothing with errno set when
 // they cannot be read.
 struct Head {
@@ -140,9 +103,7 @@ std::variant<disc::DiscReader, std::string> load_chd(const std::filesystem::path
   const disc::chd::ReadAt read = [shared](std::uint64_t offset, std::span<std::uint8_t> out) {
     return pread_fully(shared->get(), offset, out).filled();
   };
-  const disc::chd::ParityFiller fill_parity =
-      [](std::span<std::uint8_t, cd::kRawSectorSize> sector) { fill_sector_parity(sector); };
-  auto opened = disc::chd::chd_disc(path.string(), size, read, fill_parity);
+  auto opened = disc::chd::chd_disc(path.string(), size, read);
   if (auto* fault = std::get_if<std::string>(&opened)) return std::move(*fault);
   auto& chd = std::get<disc::chd::ChdDisc>(opened);
   std::vector<std::unique_ptr<const disc::PieceFile>> files;
@@ -165,38 +126,43 @@ std::variant<disc::DiscReader, std::string> load_disc(const std::filesystem::pat
   const std::optional<std::uint64_t> size = fd.valid() ? size_of(fd.get()) : std::nullopt;
   const std::optional<Head> read = size ? head_of(fd.get(), path, *size) : std::nullopt;
   if (!read) return "cannot read " + path.string() + ": " + open_error_text(errno);
-  const std::vector<std::uint8_t>& head = read->bytes;
-  const disc::DiscFormat format = read->format;
-  std::variant<disc::Disc, std::string> laid;
-  switch (format) {
-    case disc::DiscFormat::GrelmImage:
-      return path.string() + " is a Grelm CD image (.gmd), not a disc of another format";
-    case disc::DiscFormat::None:
-      return path.string() + " is none of the formats accepted: " + disc::kAcceptedFormats;
-    case disc::DiscFormat::Iso:
-    case disc::DiscFormat::Plain:
-      laid = disc::iso_disc(path.string(), head, *size);
-      break;
-    case disc::DiscFormat::Raw:
-      laid = disc::raw_disc(path.string(), head, *size);
-      break;
-    case disc::DiscFormat::Chd:
-      return load_chd(path, std::move(fd), *size);
-    case disc::DiscFormat::CueSheet:
-    case disc::DiscFormat::TocFile: {
-      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size));
-      const ReadResult text = pread_fully(fd.get(), 0, bytes);
-      if (!text.filled()) {
-        return "cannot read " + path.string() + ": " +
-               (text.stop == ReadStop::Error ? open_error_text(text.error) : "it became shorter");
-      }
-      return load_sheet(path, format, std::string(bytes.begin(), bytes.end()));
-    }
+  // A CHD image is decoded here: the disc model's own parsers read files where they lie.
+  if (read->format == disc::DiscFormat::Chd) return load_chd(path, std::move(fd), *size);
+  const bool sheet =
+      read->format == disc::DiscFormat::CueSheet || read->format == disc::DiscFormat::TocFile;
+  std::error_code error;
+  const std::filesystem::path folder =
+      sheet ? std::filesystem::canonical(
+                  path.has_parent_path() ? path.parent_path() : std::filesystem::path("."), error)
+            : std::filesystem::path();
+  if (error) return "cannot read the folder of " + path.string() + ": " + error.message();
+  SheetFiles files(path, folder);
+  disc::DiscFileAccess access;
+  access.path = path.string();
+  access.head = read->bytes;
+  access.size = *size;
+  access.whole_text = [&fd, &path, size]() -> std::variant<std::string, std::string> {
+    std::string bytes(static_cast<std::size_t>(*size), '\0');
+    const ReadResult text =
+        pread_fully(fd.get(), 0, {reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()});
+    if (text.filled()) return std::variant<std::string, std::string>(std::in_place_index<0>, bytes);
+    return std::variant<std::string, std::string>(
+        std::in_place_index<1>,
+        "cannot read " + path.string() + ": " +
+            (text.stop == ReadStop::Error ? open_error_text(text.error) : "it became shorter"));
+  };
+  access.sizes = [&files](const std::string& name) { return files.size(name); };
+  access.refusal = [&files] { return files.refusal(); };
+  auto laid = disc::disc_of_file(read->format, access);
+  if (auto* fault = std::get_if<std::string>(&laid)) return std::move(*fault);
+  disc::Disc& disc = std::get<disc::Disc>(laid);
+  std::vector<UniqueFd> fds;
+  if (sheet) {
+    fds = files.take(disc);
+  } else {
+    fds.push_back(std::move(fd));
   }
-  if (const auto* fault = std::get_if<std::string>(&laid)) return *fault;
-  std::vector<UniqueFd> files;
-  files.push_back(std::move(fd));
-  return disc::DiscReader(std::move(std::get<disc::Disc>(laid)), std::move(files));
+  return disc::DiscReader(std::move(disc), std::move(fds));
 }
 
 }  // namespace grelm::platform

@@ -6,10 +6,10 @@
 
 #include "cdrom/cd_text_answer.h"
 #include "cdrom/disc_loader.h"
-#include "cdrom/mode1_sector.h"
 #include "cdrom/scsi_commands.h"
 #include "facts/byte_order.h"
 #include "facts/cd_sector.h"
+#include "facts/mode1_sector.h"
 #include "facts/msf.h"
 #include "facts/raw_toc.h"
 
@@ -71,7 +71,7 @@ bool EmulatedDisc::read_whole_sector(const disc::Track& track, std::uint32_t lba
   // The file keeps only the user data: the rest of the sector is made as the disc holds it.
   std::array<std::uint8_t, kUserDataSize> user;
   if (!reader_->read_sectors(lba, 1, user)) return false;
-  make_mode1_sector(lba, user, out);
+  cd::make_mode1_sector(lba, user, out);
   return true;
 }
 

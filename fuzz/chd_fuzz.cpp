@@ -27,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
     return true;
   };
-  // Whatever parity is made, the hunk's CRC decides.
-  const grelm::disc::chd::ParityFiller no_parity = [](std::span<std::uint8_t, 2352>) {};
-  auto opened = grelm::disc::chd::chd_disc("image.chd", size, read, no_parity);
+  auto opened = grelm::disc::chd::chd_disc("image.chd", size, read);
   if (const auto* fault = std::get_if<std::string>(&opened)) {
     if (fault->empty()) std::abort();
     return 0;

@@ -1,6 +1,8 @@
 // Control requests from the library to the driver, in both personalities.
 #include "ios/control_devices.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,10 +16,10 @@
 #include "facts/unique_fd.h"
 #include "facts/utf16.h"
 #include "ios/host_log.h"
+#include "ios/insert_files.h"
 #include "platform/drive_letter.h"
 #include "platform/mount_table.h"
 #include "platform/registry.h"
-#include "platform/regular_file.h"
 #include "platform/remembered_images.h"
 #include "platform/virtual_drive_letters.h"
 
@@ -46,11 +48,16 @@ std::string shown(const std::string& path) {
 }
 
 // When the image open on `fd` was made, from its header's local date and time; nothing when the
-// header cannot be read or holds no date.
+// header holds no date. A disc file of another format was made when it was last written.
 std::optional<std::int64_t> creation_date_of(int fd) {
   image::HeaderBytes bytes{};
-  if (!pread_fully(fd, 0, bytes).filled()) return std::nullopt;
-  return image::seconds_since_1970(image::decode_header(bytes).date);
+  if (pread_fully(fd, 0, bytes).filled() &&
+      image::header_is_valid(bytes, image::VersionRule::Require)) {
+    return image::seconds_since_1970(image::decode_header(bytes).date);
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(status.st_mtime);
 }
 
 // A control request's parameters as W32_DeviceIoControl hands them to the driver.
@@ -64,27 +71,6 @@ DiocParams request_params(std::uint32_t code, std::span<const std::uint8_t> inpu
   params.out_size = static_cast<std::uint32_t>(output.size());
   params.bytes_returned = &returned;
   return params;
-}
-
-// The image file of an insert, opened and checked before the drive is held: opening looks the
-// path up, maybe on that very drive, and the driver then reads this file and no other. Invalid,
-// with the reason in `refusal`, when it cannot be opened or reading it may need a drive.
-UniqueFd open_image_for_insert(const std::string& path, std::string& refusal) {
-  if (path.find('\0') != std::string::npos) {
-    refusal = "the path holds a zero byte, which no file name has";
-    return UniqueFd();
-  }
-  UniqueFd image(platform::open_regular_file(path.c_str()));
-  if (!image.valid()) {
-    refusal = "the image cannot be opened: " + platform::open_error_text(errno);
-    return image;
-  }
-  // Held for the insert, a drive could not answer a read that needs it.
-  if (const auto why = platform::why_reading_may_need_a_drive(image.get())) {
-    refusal = "the image " + *why + "; copy it to a disk first";
-    return UniqueFd();
-  }
-  return image;
 }
 
 }  // namespace
@@ -136,8 +122,8 @@ platform::DeviceAnswer ControlDevices::send(std::uint32_t code, std::span<const 
 
 std::uint32_t ControlDevices::insert(char letter, const std::string& path, DiocParams& params,
                                      std::string& refusal) {
-  UniqueFd image = open_image_for_insert(path, refusal);
-  if (!image.valid()) {
+  std::vector<VmmServices::Handed> files = open_files_for_insert(path, refusal);
+  if (files.empty()) {
     host_log("refused to insert " + shown(path) + " into " + letter + ": " + refusal);
     // As a refused image does, the insert leaves the drive empty.
     std::uint8_t eject[kLetterBufferSize];
@@ -145,10 +131,10 @@ std::uint32_t ControlDevices::insert(char letter, const std::string& path, DiocP
     send(kRequestEject, eject, {});
     return kAnswerImageRefused;
   }
-  const std::optional<std::int64_t> made = creation_date_of(image.get());
+  const std::optional<std::int64_t> made = creation_date_of(files.front().file.get());
   std::uint32_t result = 0;
   {
-    const VmmServices::HandedFile handed = supervisor_.vmm().hand_over(path, std::move(image));
+    const VmmServices::HandedFile handed = supervisor_.vmm().hand_over(std::move(files));
     result = supervisor_.device_io_control(driver_, params, letter);
   }
   {

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "cdrom/disc_loader.h"
 #include "facts/image_completeness.h"
 #include "facts/image_format.h"
 #include "facts/read_fully.h"
@@ -27,6 +29,19 @@ const char* kind_of(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   return "something other than a file";
+}
+
+// Why a file that is no image of the suite's own cannot go in again: it is no disc of another
+// format, or its files no longer hold the disc.
+std::optional<std::string> refusal_of_disc(const std::filesystem::path& file) {
+  const auto format = platform::disc_format_of(file);
+  if (!format || *format == disc::DiscFormat::GrelmImage || *format == disc::DiscFormat::None) {
+    return "the file is no longer a valid image";
+  }
+  const auto loaded = platform::load_disc(file);
+  if (const auto* fault = std::get_if<std::string>(&loaded))
+    return "the disc cannot be read: " + *fault;
+  return std::nullopt;
 }
 
 // Why the image cannot go in again without its user, or nothing when it can.
@@ -49,7 +64,7 @@ std::optional<std::string> refusal_of(const std::filesystem::path& image) {
     return std::string("the image file cannot be read: ") + std::strerror(read.error);
   }
   if (!read.filled() || !image::header_is_valid(bytes, image::VersionRule::Require)) {
-    return "the file is no longer a valid image";
+    return refusal_of_disc(image);
   }
   if (const auto incomplete = image::incompleteness_of_file(file.get())) {
     return "the image is incomplete: it " + *incomplete;

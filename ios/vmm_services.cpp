@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "facts/byte_order.h"
@@ -22,6 +24,7 @@ constexpr std::uint32_t kErrorAccessDenied = 5;
 constexpr std::uint32_t kErrorInvalidHandle = 6;
 constexpr std::uint32_t kErrorNotSupported = 50;
 constexpr std::uint32_t kErrorInvalidParameter = 87;
+constexpr std::uint32_t kErrorFileTooLarge = 223;
 
 VmmServices* g_current = nullptr;
 
@@ -50,9 +53,9 @@ std::size_t VmmServices::open_files() const {
   return files_.size();
 }
 
-VmmServices::HandedFile VmmServices::hand_over(std::string path, UniqueFd file) {
+VmmServices::HandedFile VmmServices::hand_over(std::vector<Handed> files) {
   std::lock_guard lock(mutex_);
-  handed_[std::this_thread::get_id()] = {std::move(path), std::move(file)};
+  handed_[std::this_thread::get_id()] = std::move(files);
   return HandedFile(*this);
 }
 
@@ -65,8 +68,10 @@ std::optional<UniqueFd> VmmServices::take_handed_file(const char* path) {
   std::lock_guard lock(mutex_);
   const auto found = handed_.find(std::this_thread::get_id());
   if (found == handed_.end()) return std::nullopt;
-  if (found->second.path != path) return UniqueFd();
-  return std::move(found->second.file);
+  for (Handed& handed : found->second) {
+    if (handed.path == path) return std::move(handed.file);
+  }
+  return UniqueFd();
 }
 
 void VmmServices::override_dword(std::string key, std::string name, std::uint32_t value) {
@@ -176,6 +181,9 @@ std::uint32_t VmmServices::ring0_file_io(std::uint32_t function, R0FileIo* io) {
     case R0_CLOSEFILE:
       io->error = self.close_file(*io);
       break;
+    case R0_GETFILESIZE:
+      io->error = self.file_size(*io);
+      break;
     default:
       io->error = kErrorNotSupported;
       break;
@@ -219,6 +227,18 @@ std::uint32_t VmmServices::close_file(R0FileIo& io) {
   const auto found = files_.find(io.handle);
   if (found == files_.end()) return kErrorInvalidHandle;
   files_.erase(found);
+  return 0;
+}
+
+std::uint32_t VmmServices::file_size(R0FileIo& io) {
+  std::lock_guard lock(mutex_);
+  const auto found = files_.find(io.handle);
+  if (found == files_.end()) return kErrorInvalidHandle;
+  struct stat status {};
+  if (::fstat(found->second.get(), &status) != 0) return static_cast<std::uint32_t>(errno);
+  // The ring-0 services count in 32 bits: a larger file cannot be told.
+  if (static_cast<std::uint64_t>(status.st_size) > UINT32_MAX) return kErrorFileTooLarge;
+  io.count = static_cast<std::uint32_t>(status.st_size);
   return 0;
 }
 

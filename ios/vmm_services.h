@@ -33,10 +33,10 @@ class VmmServices {
 
   std::size_t open_files() const;
 
-  // A file the host opened and checked itself, for the driver it calls next on this thread:
-  // while this lives, the driver's open of the path it was handed for gets that file instead of
-  // the path being looked up again, and every other open on this thread is refused. What the
-  // driver did not take is closed when this ends.
+  // Files the host opened and checked itself, for the driver it calls next on this thread (an
+  // image, or a disc file and the files it names): while this lives, the driver's open of a path
+  // one was handed for gets that file instead of the path being looked up again, and every other
+  // open on this thread is refused. What the driver did not take is closed when this ends.
   class HandedFile {
    public:
     ~HandedFile();
@@ -48,7 +48,11 @@ class VmmServices {
     explicit HandedFile(VmmServices& vmm) : vmm_(vmm) {}
     VmmServices& vmm_;
   };
-  [[nodiscard]] HandedFile hand_over(std::string path, UniqueFd file);
+  struct Handed {
+    std::string path;
+    UniqueFd file;  // invalid once the driver took it
+  };
+  [[nodiscard]] HandedFile hand_over(std::vector<Handed> files);
 
   // Answers a DWORD value of HKEY_LOCAL_MACHINE with `value` whatever the registry holds, the
   // key counting as present: how the host tells a driver what another personality stores
@@ -69,7 +73,8 @@ class VmmServices {
   std::uint32_t open_file(R0FileIo& io);
   std::uint32_t read_file(R0FileIo& io);
   std::uint32_t close_file(R0FileIo& io);
-  // The file handed over on this thread if it was handed for `path`, else an invalid one;
+  std::uint32_t file_size(R0FileIo& io);
+  // The file handed over on this thread for `path`, else an invalid one;
   // nothing when none was handed over here.
   std::optional<UniqueFd> take_handed_file(const char* path);
 
@@ -78,11 +83,8 @@ class VmmServices {
   std::map<VmmHkey, std::string> keys_;      // open key handles and their paths
   std::map<std::uint32_t, UniqueFd> files_;  // ring-0 handles and their descriptors
   std::map<void*, std::size_t> pages_;       // page allocations and their sizes
-  struct Handed {
-    std::string path;
-    UniqueFd file;  // invalid once the driver took it
-  };
-  std::map<std::thread::id, Handed> handed_;  // files handed over, by the thread they are for
+  std::map<std::thread::id, std::vector<Handed>>
+      handed_;  // files handed over, by the thread they are for
   struct Override {
     std::string key;
     std::string name;

@@ -13,6 +13,7 @@
 
 #include "cdrom/emulated_disc.h"
 #include "facts/disc/disc.h"
+#include "facts/disc/disc_as_image.h"
 #include "facts/image_format.h"
 #include "grelmcore/cdaccess/command_blocks.h"
 #include "grelmcore/common/file.h"
@@ -83,15 +84,6 @@ std::string pack_sector_file(const char* source_path, std::uint64_t size, const 
   return {};
 }
 
-// The image type a disc packs into, as a mirror classifies it: a disc of the single data track
-// 1 makes a data image of its user data, any other an audio image of whole frames.
-ImageType image_type_for(const disc::Disc& disc) {
-  const std::vector<const disc::Track*> tracks = disc.tracks();
-  const bool one_data_track =
-      tracks.size() == 1 && tracks[0]->number == 1 && disc::is_data(tracks[0]->mode);
-  return one_data_track ? ImageType::Data : ImageType::Audio;
-}
-
 }  // namespace
 
 std::string pack_cue(const char* source_path, const char* image_path, const GmImageFields* fields,
@@ -107,7 +99,7 @@ std::string pack_cue(const char* source_path, const char* image_path, const GmIm
   found.tracks = static_cast<std::uint32_t>(tracks.size());
   found.data_tracks = static_cast<std::uint32_t>(std::count_if(
       tracks.begin(), tracks.end(), [](const auto* t) { return disc::is_data(t->mode); }));
-  const ImageType type = image_type_for(disc.disc());
+  const ImageType type = disc::image_type_of(disc.disc());
   const cd::ReadCdFields fields_read =
       type == ImageType::Data ? cd::ReadCdFields::UserData : cd::ReadCdFields::WholeSector;
   ImageHeader header = header_of(fields);

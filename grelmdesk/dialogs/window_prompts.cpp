@@ -54,8 +54,10 @@ std::optional<std::string> WindowPrompts::ask_category_name() {
 std::optional<std::string> WindowPrompts::choose_image_file() {
   QFileDialog dialog(owner_);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(
-      {QStringLiteral("Grelm CD image files (*.gmd)"), QStringLiteral("All files (*)")});
+  // The suite's own images, and the disc files the drives serve in place.
+  dialog.setNameFilters({QStringLiteral("Disc images (*.gmd *.iso *.img *.bin *.cue *.toc)"),
+                         QStringLiteral("Grelm CD image files (*.gmd)"),
+                         QStringLiteral("All files (*)")});
   dialog.setDefaultSuffix(QStringLiteral("gmd"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;

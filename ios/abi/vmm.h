@@ -57,7 +57,12 @@ enum { PAGEZEROINIT = 0x00000001u, PAGELOCKEDIFDP = 0x00000100u };
 #define VMM_PAGE_SIZE 4096u
 
 /* IFSMgr_Ring0_FileIO functions and their parameter block. */
-enum { R0_OPENCREATFILE = 0xD500, R0_READFILE = 0xD600, R0_CLOSEFILE = 0xD700 };
+enum {
+  R0_OPENCREATFILE = 0xD500,
+  R0_READFILE = 0xD600,
+  R0_CLOSEFILE = 0xD700,
+  R0_GETFILESIZE = 0xD800
+};
 enum { R0_ACTION_OPEN_EXISTING = 1 };
 
 typedef struct R0FileIo {
@@ -68,7 +73,7 @@ typedef struct R0FileIo {
   uint8_t action;      /* open */
   uint32_t position;   /* read: file position */
   void* buffer;        /* read */
-  uint32_t count;      /* read: bytes wanted; out: bytes read */
+  uint32_t count;      /* read: bytes wanted; out: bytes read; size: out, the file's size */
   uint32_t error;      /* out: 0 on success */
 } R0FileIo;
 

@@ -1,6 +1,6 @@
 // Raw mode 1 sectors made from user data hold what a disc holds: checked by the CRC catalogue's
 // value of the CD-ROM EDC and by libfec's Reed-Solomon coder over the standard's vectors.
-#include "cdrom/mode1_sector.h"
+#include "facts/mode1_sector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,15 @@
 #include <random>
 #include <string_view>
 
-#include "cdrom/sector_parity.h"
+#include "facts/sector_parity.h"
 #include "tests/cdrom/mode1_reference.h"
 
 namespace grelm::platform {
 namespace {
 
+using cd::cd_edc;
+using cd::fill_sector_parity;
+using cd::make_mode1_sector;
 using Sector = std::array<std::uint8_t, cd::kRawSectorSize>;
 using UserData = std::array<std::uint8_t, cd::kUserDataSize>;
 

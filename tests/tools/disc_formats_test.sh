@@ -101,6 +101,10 @@ FILE "one.bin" BINARY
 CUE
 same_tracks one.cue
 "$grelm" attach E one.cue > /dev/null
+# Its help names every format an attached drive plays, not CUE sheets alone.
+"$grelm" help attach | tr -s ' \n' ' ' > help.txt
+grep -q "DISC: an ISO 9660 or UDF image, a raw image of 2,352-byte sectors, a CUE sheet with its BIN files or a cdrdao TOC file" \
+  help.txt || fail "help of attach: $(cat help.txt)"
 ours=$("$grelm" toc E | awk 'NR > 2 { print $1, $3, $4 }')
 theirs=$(cd-info --no-device-info --no-cddb --cue-file one.cue 2> /dev/null |
   awk '/^ *[0-9]+: [0-9:]+ +[0-9]+ +(audio|data)/ { sub(":", "", $1); print $1, $3 + 0 }

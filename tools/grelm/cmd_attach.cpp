@@ -1,6 +1,6 @@
-// grelm attach LETTER DISC.cue: maps a drive letter to an emulated CD-ROM drive playing a
-// CUE/BIN disc. The sheet and its files are checked first, so a letter never names a disc that
-// cannot be played.
+// grelm attach LETTER DISC: maps a drive letter to an emulated CD-ROM drive playing the disc of
+// an ISO or raw image, a CUE sheet or a TOC file. The file and the files it names are checked
+// first, so a letter never names a disc that cannot be played.
 #include <cstdio>
 #include <filesystem>
 #include <variant>

@@ -1,8 +1,9 @@
 // grelm insert LETTER IMAGE [--password] [--open] [--once]: an image into a virtual drive, after
 // the checks the desktop program makes first: a valid image, and for a protected one its
-// password; and an image a writer left half done is refused. It says it inserted the image only
-// when the drive holds it and the drive's folder shows it. The host inserts the image again when
-// it next starts, unless --once asks it to forget it.
+// password; and an image a writer left half done is refused. A disc file of another format
+// (ISO, raw, CUE sheet, TOC file) goes in when its files hold the whole disc. It says it inserted
+// the image only when the drive holds it and the drive's folder shows it. The host inserts the
+// image again when it next starts, unless --once asks it to forget it.
 #include <cstdio>
 
 #include "facts/unique_fd.h"
@@ -15,6 +16,7 @@
 #include "tools/grelm/args.h"
 #include "tools/grelm/commands.h"
 #include "tools/grelm/diagnostics.h"
+#include "tools/grelm/disc_description.h"
 #include "tools/grelm/drive_args.h"
 #include "tools/grelm/drive_state.h"
 #include "tools/grelm/files.h"
@@ -42,7 +44,9 @@ bool image_admitted(const char* path, bool password_given) {
   }
   std::int32_t is_protected = 0;
   if (gm_valid_image(path, &is_protected) == 0) {
+    if (is_described_disc(path)) return disc_admitted(path);
     print_not_image(path);
+    print_formats_accepted(path);
     return false;
   }
   ReasonText incomplete{};

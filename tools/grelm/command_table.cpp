@@ -70,7 +70,8 @@ constexpr Command kCommands[] = {
      "  drives                  list the drive letters in use: class, image, mount point\n", true},
     {"insert", run_insert, "LETTER IMAGE [--password] [--open] [--once]",
      "  insert LETTER IMAGE     insert an image into a virtual drive (starting grelm-ios first\n"
-     "                          when the driver is installed and the host is not running)\n"
+     "                          when the driver is installed and the host is not running); an\n"
+     "                          ISO, raw, CUE or TOC file is served in place, read-only\n"
      "      --password          enter the password of a protected image (asked for, or read\n"
      "                          from standard input)\n"
      "      --open              open the drive's folder afterwards\n"
@@ -78,8 +79,10 @@ constexpr Command kCommands[] = {
      "                          the host puts every drive's last image back at its start)\n",
      true},
     {"eject", run_eject, "LETTER", "  eject LETTER            empty a virtual drive\n", true},
-    {"attach", run_attach, "LETTER DISC.cue",
-     "  attach LETTER DISC.cue  map a letter to an emulated CD-ROM drive playing a CUE/BIN disc\n",
+    {"attach", run_attach, "LETTER DISC",
+     "  attach LETTER DISC      map a letter to an emulated CD-ROM drive playing the disc of\n"
+     "                          DISC: an ISO 9660 or UDF image, a raw image of 2,352-byte\n"
+     "                          sectors, a CUE sheet with its BIN files or a cdrdao TOC file\n",
      true},
     {"detach", run_detach, "LETTER",
      "  detach LETTER           remove an emulated CD-ROM drive's letter\n", true},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cdrom/disc_loader.h"
+#include "facts/disc/disc_file.h"
 #include "facts/disc/disc_format.h"
 #include "facts/image_format.h"
 #include "tools/grelm/diagnostics.h"
@@ -105,6 +106,19 @@ int describe_disc(const char* path, DiscUse use) {
     return kExitFailure;
   }
   return kExitOk;
+}
+
+bool disc_admitted(const char* path) {
+  const auto loaded = platform::load_disc(path);
+  if (const auto* cause = std::get_if<std::string>(&loaded)) {
+    print_error("%s; it was not inserted", cause->c_str());
+    return false;
+  }
+  if (const auto why = disc::beyond_driver_reach(std::get<disc::DiscReader>(loaded).disc())) {
+    print_error("%s: %s; it was not inserted", path, why->c_str());
+    return false;
+  }
+  return true;
 }
 
 void print_formats_accepted(const char* path) {

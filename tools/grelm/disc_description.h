@@ -11,6 +11,8 @@ enum class DiscUse { Info, Check };
 bool is_described_disc(const char* path);
 // Describes the disc of `path`; the exit status, after a message when it cannot be read.
 int describe_disc(const char* path, DiscUse use);
+// Whether the disc of `path` can be served: its files hold it all; a message when not.
+bool disc_admitted(const char* path);
 // The message for a file of none of the formats: which ones are accepted.
 void print_formats_accepted(const char* path);
 

@@ -7,6 +7,7 @@
 #include "facts/byte_order.h"
 #include "facts/disc/chd/chd_codecs.h"
 #include "facts/disc/chd/chd_header.h"
+#include "facts/sector_parity.h"
 
 namespace grelm::disc::chd {
 namespace {
@@ -27,8 +28,7 @@ bool is_cd_codec(std::uint32_t tag) {
 }
 
 std::optional<std::string> decode_cd_hunk(std::uint32_t tag, std::span<const std::uint8_t> in,
-                                          std::span<std::uint8_t> out,
-                                          const ParityFiller& fill_parity) {
+                                          std::span<std::uint8_t> out) {
   const std::size_t frames = out.size() / kFrameBytes;
   std::vector<std::uint8_t> sectors(frames * cd::kRawSectorSize);
   std::vector<std::uint8_t> subcode(frames * kSubcodeBytes);
@@ -58,7 +58,7 @@ std::optional<std::string> decode_cd_hunk(std::uint32_t tag, std::span<const std
     std::copy_n(&subcode[k * kSubcodeBytes], kSubcodeBytes, sector.end());
     if (!regenerate.empty() && (regenerate[k / 8] >> (k % 8) & 1) != 0) {
       std::copy(cd::kSyncPattern.begin(), cd::kSyncPattern.end(), sector.begin());
-      fill_parity(sector);
+      cd::fill_sector_parity(sector);
     }
   }
   return std::nullopt;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,12 +18,8 @@ namespace grelm::disc::chd {
 // Whether `tag` names one of the CD codecs above.
 bool is_cd_codec(std::uint32_t tag);
 
-// Writes the P and Q parity of a raw mode 1 sector from its other bytes.
-using ParityFiller = std::function<void(std::span<std::uint8_t, cd::kRawSectorSize>)>;
-
 // Decodes `in`, of the CD codec `tag`, into the hunk `out` of whole frames; why not otherwise.
 std::optional<std::string> decode_cd_hunk(std::uint32_t tag, std::span<const std::uint8_t> in,
-                                          std::span<std::uint8_t> out,
-                                          const ParityFiller& fill_parity);
+                                          std::span<std::uint8_t> out);
 
 }  // namespace grelm::disc::chd

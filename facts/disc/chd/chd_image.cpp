@@ -25,13 +25,11 @@ struct Region {
 
 class ChdFile final : public PieceFile {
  public:
-  ChdFile(Header header, std::vector<Hunk> hunks, std::vector<Region> regions, ReadAt read,
-          ParityFiller fill_parity)
+  ChdFile(Header header, std::vector<Hunk> hunks, std::vector<Region> regions, ReadAt read)
       : header_(header),
         hunks_(std::move(hunks)),
         regions_(std::move(regions)),
-        read_(std::move(read)),
-        fill_parity_(std::move(fill_parity)) {}
+        read_(std::move(read)) {}
 
   bool read(std::uint64_t offset, std::span<std::uint8_t> out, std::string* fault) const override {
     const std::lock_guard lock(mutex_);
@@ -100,7 +98,7 @@ class ChdFile final : public PieceFile {
         std::vector<std::uint8_t> packed(hunk.length);
         if (!read_(hunk.offset, packed)) return "is cut short";
         const std::uint32_t tag = header_.codecs[hunk.codec];
-        if (auto cause = decode_cd_hunk(tag, packed, out, fill_parity_)) {
+        if (auto cause = decode_cd_hunk(tag, packed, out)) {
           return "of codec " + tag_text(tag) + ": " + *cause;
         }
         break;
@@ -115,7 +113,6 @@ class ChdFile final : public PieceFile {
   std::vector<Hunk> hunks_;
   std::vector<Region> regions_;
   ReadAt read_;
-  ParityFiller fill_parity_;
   mutable std::mutex mutex_;
   mutable std::vector<std::uint8_t> cached_;
   mutable std::uint64_t cached_number_ = kNone;
@@ -172,7 +169,7 @@ std::string hex_of(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::variant<ChdDisc, std::string> chd_disc(const std::string& name, std::uint64_t size,
-                                            ReadAt read, ParityFiller fill_parity) {
+                                            ReadAt read) {
   std::vector<std::uint8_t> head(kHeaderSize);
   if (!read(0, head)) return name + ": it is shorter than a CHD header";
   auto parsed = parse_header(head, size);
@@ -195,10 +192,9 @@ std::variant<ChdDisc, std::string> chd_disc(const std::string& name, std::uint64
   std::vector<Region> regions;
   auto laid = lay_out(name, size, std::get<std::vector<ChdTrack>>(tracks), regions);
   if (const auto* fault = std::get_if<std::string>(&laid)) return name + ": " + *fault;
-  return ChdDisc{
-      std::move(std::get<Disc>(laid)),
-      std::make_unique<ChdFile>(header, std::move(std::get<std::vector<Hunk>>(map)),
-                                std::move(regions), std::move(read), std::move(fill_parity))};
+  return ChdDisc{std::move(std::get<Disc>(laid)),
+                 std::make_unique<ChdFile>(header, std::move(std::get<std::vector<Hunk>>(map)),
+                                           std::move(regions), std::move(read))};
 }
 
 }  // namespace grelm::disc::chd

@@ -24,6 +24,6 @@ struct ChdDisc {
 
 // The disc of the CHD file `name` of `size` bytes, read through `read`; why it is none otherwise.
 std::variant<ChdDisc, std::string> chd_disc(const std::string& name, std::uint64_t size,
-                                            ReadAt read, ParityFiller fill_parity);
+                                            ReadAt read);
 
 }  // namespace grelm::disc::chd

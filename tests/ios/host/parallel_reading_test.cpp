@@ -1,6 +1,7 @@
 // Readers of one drive of the port driver read at once, each its own file, while discs go in and
 // out of that drive and of others: every whole read gives its reader the bytes of its own file on
-// one disc, never another file's, nor a mix of the disc taken out and the disc put in.
+// one disc, never another file's, nor a mix of the disc taken out and the disc put in; for images
+// and for ISO files served in place alike.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -54,8 +55,8 @@ Bytes file_bytes(std::uint32_t disc, std::size_t k) {
 std::string file_name(std::size_t k) { return "reader" + std::to_string(k) + ".bin"; }
 
 // A disc of one file per reader, as an image the driver reads: xorriso's file system, each block
-// compressed where that makes it smaller.
-std::string disc_image(const std::filesystem::path& work, std::uint32_t disc) {
+// compressed where that makes it smaller; or xorriso's ISO file itself, `in_place`.
+std::string disc_image(const std::filesystem::path& work, std::uint32_t disc, bool in_place) {
   const std::filesystem::path folder = work / ("tree" + std::to_string(disc));
   std::filesystem::create_directories(folder);
   for (std::size_t k = 0; k < kReaders; ++k) {
@@ -63,6 +64,7 @@ std::string disc_image(const std::filesystem::path& work, std::uint32_t disc) {
   }
   const Bytes iso =
       cdfs::testing::master_image(folder, "-R -J", work / ("disc" + std::to_string(disc) + ".iso"));
+  if (in_place) return (work / ("disc" + std::to_string(disc) + ".iso")).string();
   test::HandImage hand{image::ImageHeader{}};
   for (std::size_t at = 0, block = 0; at < iso.size(); at += image::kDataBlockSize, ++block) {
     const Bytes raw(iso.begin() + static_cast<std::ptrdiff_t>(at),
@@ -106,7 +108,8 @@ std::optional<Bytes> read_whole(const DriveMedium::Mounted& view, const std::str
 
 // The driver booted with drives E, F and G, the host's control device in front of it, and E's
 // medium as the host shows it.
-class ParallelReadingTest : public ::testing::Test {
+// The parameter: whether the discs are ISO files served in place rather than images.
+class ParallelReadingTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     setenv("GRELM_SYSROOT", dir_.file("root").c_str(), 1);
@@ -149,12 +152,13 @@ class ParallelReadingTest : public ::testing::Test {
   std::unique_ptr<DriveMedium> medium_;
 };
 
-TEST_F(ParallelReadingTest, EachReaderGetsItsOwnFileWhileDiscsGoInAndOut) {
+TEST_P(ParallelReadingTest, EachReaderGetsItsOwnFileWhileDiscsGoInAndOut) {
   const std::filesystem::path work = dir_.file("work");
   constexpr std::array<std::uint32_t, 2> kDiscs = {1000, 2000};
-  const std::array<std::string, 2> images = {disc_image(work, kDiscs[0]),
-                                             disc_image(work, kDiscs[1])};
-  const std::string other = disc_image(work, 3000);
+  const bool in_place = GetParam();
+  const std::array<std::string, 2> images = {disc_image(work, kDiscs[0], in_place),
+                                             disc_image(work, kDiscs[1], in_place)};
+  const std::string other = disc_image(work, 3000, in_place);
   insert('E', images[0]);
 
   // Per reader: whole reads of each disc's file, whole reads that were neither, and reads cut
@@ -227,6 +231,11 @@ TEST_F(ParallelReadingTest, EachReaderGetsItsOwnFileWhileDiscsGoInAndOut) {
     EXPECT_GT(tallies[k].of_disc[1], 0) << file_name(k) << " of the second disc was never read";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImagesAndIsoFiles, ParallelReadingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("IsoInPlace") : std::string("Image");
+                         });
 
 }  // namespace
 }  // namespace grelm::ios

@@ -1,9 +1,9 @@
 // EDC and Reed-Solomon parity of mode 1 sectors.
-#include "cdrom/sector_parity.h"
+#include "facts/sector_parity.h"
 
 #include <array>
 
-namespace grelm::platform {
+namespace grelm::cd {
 namespace {
 
 // The polynomial's coefficients of x^0 to x^31, lowest in the highest bit.
@@ -52,22 +52,22 @@ constexpr std::uint8_t divide(std::uint8_t a, std::uint8_t b) {
 }
 
 // The 2,236 bytes from the header on, P parity included, are 1,118 words; the Q parity follows.
-constexpr std::uint32_t kCodedWords = (cd::kQParityOffset - cd::kHeaderOffset) / 2;
+constexpr std::uint32_t kCodedWords = (kQParityOffset - kHeaderOffset) / 2;
 constexpr std::uint32_t kPVectors = 43;
 constexpr std::uint32_t kPDataWords = 24;
 constexpr std::uint32_t kQVectors = 26;
 constexpr std::uint32_t kQDataWords = 43;
 
-std::uint8_t& byte_of_word(std::span<std::uint8_t, cd::kRawSectorSize> sector, std::uint32_t word,
+std::uint8_t& byte_of_word(std::span<std::uint8_t, kRawSectorSize> sector, std::uint32_t word,
                            unsigned half) {
-  return sector[cd::kHeaderOffset + 2 * word + half];
+  return sector[kHeaderOffset + 2 * word + half];
 }
 
 // The two parity symbols closing a vector of `count` data symbols, so that the symbols v_0 to
 // v_(n-1) of the whole vector (n = count + 2) meet both checks: the sum of v_i is 0, and so is the
 // sum of v_i alpha^(n-1-i).
 template <typename DataWord>
-void close_vector(std::span<std::uint8_t, cd::kRawSectorSize> sector, unsigned half,
+void close_vector(std::span<std::uint8_t, kRawSectorSize> sector, unsigned half,
                   std::uint32_t count, DataWord data_word, std::uint32_t first_parity_word,
                   std::uint32_t second_parity_word) {
   std::uint8_t sum = 0;
@@ -92,7 +92,7 @@ std::uint32_t cd_edc(std::span<const std::uint8_t> bytes) {
   return crc;
 }
 
-void fill_sector_parity(std::span<std::uint8_t, cd::kRawSectorSize> sector) {
+void fill_sector_parity(std::span<std::uint8_t, kRawSectorSize> sector) {
   for (unsigned half = 0; half < 2; ++half) {
     // P vector n: words n, n + 43, n + 86, ... down its column.
     for (std::uint32_t n = 0; n < kPVectors; ++n) {
@@ -110,4 +110,4 @@ void fill_sector_parity(std::span<std::uint8_t, cd::kRawSectorSize> sector) {
   }
 }
 
-}  // namespace grelm::platform
+}  // namespace grelm::cd

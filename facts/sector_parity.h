@@ -11,12 +11,12 @@
 
 #include "facts/cd_sector.h"
 
-namespace grelm::platform {
+namespace grelm::cd {
 
 // Reflected, from 0, with nothing added at the end; stored lowest byte first.
 std::uint32_t cd_edc(std::span<const std::uint8_t> bytes);
 
 // Writes the P and Q parity of `sector` from its bytes 12 to 2,075.
-void fill_sector_parity(std::span<std::uint8_t, cd::kRawSectorSize> sector);
+void fill_sector_parity(std::span<std::uint8_t, kRawSectorSize> sector);
 
-}  // namespace grelm::platform
+}  // namespace grelm::cd

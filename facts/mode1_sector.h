@@ -8,9 +8,9 @@
 
 #include "facts/cd_sector.h"
 
-namespace grelm::platform {
+namespace grelm::cd {
 
-void make_mode1_sector(std::uint32_t lba, std::span<const std::uint8_t, cd::kUserDataSize> user,
-                       std::span<std::uint8_t, cd::kRawSectorSize> sector);
+void make_mode1_sector(std::uint32_t lba, std::span<const std::uint8_t, kUserDataSize> user,
+                       std::span<std::uint8_t, kRawSectorSize> sector);
 
-}  // namespace grelm::platform
+}  // namespace grelm::cd
