@@ -21,8 +21,7 @@ readers="${GRELM_BENCH_READERS:-16}"
 baseline=""
 drives=4
 
-# --- Inputs: $readers files cut from the folder's 1 GiB file, and 100,000 entries: 100
-# folders of 10 subfolders of 99 small files each.
+# --- Inputs: $readers files cut from the folder's 1 GiB file, and the 100,000 entries.
 if [ ! -d "readers$readers" ]; then
   mkdir -p "readers$readers.part"
   for r in $(seq 0 $((readers - 1))); do
@@ -31,27 +30,7 @@ if [ ! -d "readers$readers" ]; then
   done
   mv "readers$readers.part" "readers$readers"
 fi
-if [ ! -d entries ]; then
-  rm -rf entries.part
-  perl -e '
-    use strict;
-    my ($root, $source) = @ARGV;
-    open(my $in, "<:raw", $source) or die; my $pool; read($in, $pool, 1 << 22); close($in);
-    srand(2002);
-    for my $f (0 .. 99) {
-      for my $s (0 .. 9) {
-        my $dir = sprintf("%s/folder %02d/sub %d", $root, $f, $s);
-        system("mkdir", "-p", $dir) == 0 or die;
-        for my $k (0 .. 98) {
-          my $size = int(rand(4096));
-          open(my $out, ">:raw", sprintf("%s/entry %03d.txt", $dir, $k)) or die;
-          print $out substr($pool, int(rand(length($pool) - $size)), $size);
-          close($out);
-        }
-      }
-    }' entries.part "$tree/large file.bin"
-  mv entries.part entries
-fi
+[ -d entries ] || make_entries
 for input in "readers$readers" entries; do
   [ -f "$input.gmd" ] || "$grelm" mkiso --compress "$input" "$input.gmd" >/dev/null
   [ -f "$input.sqfs" ] || mksquashfs "$input" "$input.sqfs" -comp lzo -Xalgorithm lzo1x_1 \
