@@ -93,21 +93,22 @@ spread_timed() { timed bash -c 'read_spread "$@"' read_spread "$@"; }
 
 image="readers$readers.gmd"
 last="part $((readers - 1)).bin"
-one_drive() { insert_cold "$image" "$last" 1; spread_timed "$readers" "$(mount_of 0)"; }
+# The host's CPU counts with the readers' (the kernel's squashfs decodes in the readers).
+one_drive() { insert_cold "$image" "$last" 1; serving=$host_pid spread_timed "$readers" "$(mount_of 0)"; }
 four_drives() {
   insert_cold "$image" "$last" "$drives"
   local folders=() d
   for ((d = 0; d < drives; d++)); do folders+=("$(mount_of "$d")"); done
-  spread_timed "$readers" "${folders[@]}"
+  serving=$host_pid spread_timed "$readers" "${folders[@]}"
 }
 pair "$readers readers, 1 drive / over $drives drives" "1.25" one_drive four_drives
 
-eight_ours() { insert_cold "$image" "$last" 1; spread_timed 8 "$(mount_of 0)"; }
+eight_ours() { insert_cold "$image" "$last" 1; serving=$host_pid spread_timed 8 "$(mount_of 0)"; }
 eight_peer() { squash_cold "readers$readers.sqfs"; spread_timed 8 sqmnt; }
 pair "8 readers, cold / kernel squashfs" "1.00" eight_ours eight_peer
 
 # A walk of the entries: a shell command given the folder as $0.
-walk_ours() { insert_cold entries.gmd "folder 99" 1; timed sh -c "$1" "$(mount_of 0)"; }
+walk_ours() { insert_cold entries.gmd "folder 99" 1; serving=$host_pid timed sh -c "$1" "$(mount_of 0)"; }
 walk_peer() { squash_cold entries.sqfs; timed sh -c "$1" sqmnt; }
 list='ls -lR "$0"'
 sized='find "$0" -size +2k'
