@@ -7,7 +7,8 @@
 # cold is a fresh insert or mount with the page cache dropped before it and again before the run.
 # Runs as root (loop mounts, drop_caches), on the cores this process may use. GRELM_BENCH_READERS
 # sets N (default 16); GRELM_BENCH_HOST_DIR a folder holding another grelm-ios and GRELM98.PDR
-# (an older build) to serve the drives; GRELM_BENCH_ROWS_TO a file to write the rows to instead
+# (an older build) to serve the drives; GRELM_BENCH_ROWS a regular expression of the rows to
+# measure; GRELM_BENCH_ROWS_TO a file to write the rows to instead
 # of printing them (run.sh adds them to its table).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,6 +20,7 @@ bench_setup drive_reads.sh 5 mksquashfs /usr/bin/time fusermount3 taskset perl m
 host_dir="${GRELM_BENCH_HOST_DIR:-$(dirname "$grelm")}"
 readers="${GRELM_BENCH_READERS:-16}"
 baseline=""
+only="${GRELM_BENCH_ROWS:-}"
 drives=4
 
 # --- Inputs: $readers files cut from the folder's 1 GiB file, and the 100,000 entries.
@@ -118,8 +120,12 @@ pair "ls -lR, 100,000 entries, cold / squashfs" "1.20" ls_ours ls_peer
 find_ours() { walk_ours "$sized"; }
 find_peer() { walk_peer "$sized"; }
 pair "find -size, 100,000 entries, cold / squashfs" "1.20" find_ours find_peer
-[ "$(ls -lR "$(mount_of 0)" | wc -l)" = "$(ls -lR sqmnt | wc -l)" ] ||
-  { echo "drive_reads.sh: the two walks differ" >&2; exit 1; }
+# The two walks, when their rows ran.
+if [ -e "$(mount_of 0)/folder 99" ] && [ -e "sqmnt/folder 99" ] &&
+  [ "$(ls -lR "$(mount_of 0)" | wc -l)" != "$(ls -lR sqmnt | wc -l)" ]; then
+  echo "drive_reads.sh: the two walks differ" >&2
+  exit 1
+fi
 cleanup
 trap - EXIT
 

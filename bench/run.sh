@@ -166,17 +166,19 @@ grelm_insert() {
   [ "$3" = cold ] && cold
   since_start "$mount/$2" "$grelm" insert "$letter" "$1"
 }
-squash_mount() {
-  fusermount3 -u sqmnt 2>/dev/null || true
-  [ "$3" = cold ] && cold
-  since_start "sqmnt/$2" squashfuse "$1" sqmnt
-}
-# The squashfuse serving sqmnt: the one started in this folder.
+# The squashfuse serving sqmnt, which names it in full (it leaves this folder as it starts).
 squashfuse_pid() {
   local p
   for p in $(pgrep -x squashfuse); do
-    [ "$(readlink "/proc/$p/cwd")" = "$work" ] && echo "$p"
+    if tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF "$work/sqmnt"; then echo "$p"; fi
   done
+}
+# The one before has ended when the next starts, so that one squashfuse serves sqmnt.
+squash_mount() {
+  fusermount3 -u sqmnt 2>/dev/null || true
+  while [ -n "$(squashfuse_pid)" ]; do sleep 0.01; done
+  [ "$3" = cold ] && cold
+  since_start "sqmnt/$2" squashfuse "$1" "$work/sqmnt"
 }
 insert_ours() { echo "$(grelm_insert tree.gmd "large file.bin" warm) -"; }
 insert_peer() { echo "$(squash_mount tree.sqfs "large file.bin" warm) -"; }
