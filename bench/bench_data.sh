@@ -12,6 +12,9 @@
 # bytes (text or random) in 20 folders of 10 subfolders of 100 files, each subfolder holding one
 # more level below it. Names hold blanks, '#', '~' and several dots.
 #
+# make_entries: the folder entries, 100,000 entries: 100 folders of 10 subfolders of 99 files of
+# up to 4 KiB, cut from the 1 GiB file of make_tree.
+#
 # make_audio_disc SECONDS: audio.cue and audio.bin in the current folder, three tracks of equal
 # length of a sweep mixed with pink noise.
 
@@ -77,6 +80,28 @@ make_tree() {
     }' "$tree.part" "$mib"
   rm -f share.pool lib.pool random.pool
   mv "$tree.part" "$tree"
+}
+
+make_entries() {
+  rm -rf entries.part
+  perl -e '
+    use strict;
+    my ($root, $source) = @ARGV;
+    open(my $in, "<:raw", $source) or die; my $pool; read($in, $pool, 1 << 22); close($in);
+    srand(2002);
+    for my $f (0 .. 99) {
+      for my $s (0 .. 9) {
+        my $dir = sprintf("%s/folder %02d/sub %d", $root, $f, $s);
+        system("mkdir", "-p", $dir) == 0 or die;
+        for my $k (0 .. 98) {
+          my $size = int(rand(4096));
+          open(my $out, ">:raw", sprintf("%s/entry %03d.txt", $dir, $k)) or die;
+          print $out substr($pool, int(rand(length($pool) - $size)), $size);
+          close($out);
+        }
+      }
+    }' entries.part "$tree/large file.bin"
+  mv entries.part entries
 }
 
 make_audio_disc() {

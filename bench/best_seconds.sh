@@ -1,6 +1,9 @@
-# Sourced by the benchmarks (with `runs` and the `pin` array set): best_seconds WARM OUTPUT
-# COMMAND... gives the best wall-clock seconds of `runs` runs of COMMAND; OUTPUT is removed
-# before each run and WARM is read into the page cache first.
+# Sourced by the benchmarks (with `runs` set): best_seconds WARM OUTPUT COMMAND... gives the best
+# wall-clock seconds of `runs` runs of COMMAND, pinned to `pin` (the first CPU this process may
+# use); OUTPUT is removed before each run and WARM is read into the page cache first.
+# stamp_rows prints when the rows were measured, on which CPU, and the load average then.
+pin=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')")
+stamp_rows() { echo "$(date -u '+%F %T UTC'); pinned with ${pin[*]}; load $(cut -d ' ' -f 1-3 /proc/loadavg)"; }
 best_seconds() {
   local warm=$1 output=$2
   shift 2

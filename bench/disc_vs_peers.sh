@@ -19,8 +19,6 @@ grelm="$build/bin/grelm"
 for tool in sox xorriso lzop lame chdman; do
   command -v "$tool" >/dev/null || { echo "disc_vs_peers.sh: $tool is not installed" >&2; exit 1; }
 done
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c 1)
 mkdir -p "$work"
 cd "$work"
 export GRELM_SYSROOT="$work/sysroot" GRELM_PLATFORM=nt
@@ -49,7 +47,7 @@ fi
 . "$top/bench/best_seconds.sh"
 
 echo "Audio disc: $(($(stat -c %s audio.bin) / 2352)) frames; data disc: $(($(stat -c %s data.bin) / 2048)) sectors"
-echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
+echo "Best of $runs runs each; $(stamp_rows)"
 mirror_data=$(best_seconds data.bin data.gmd "$grelm" mirror F data.gmd)
 dd_data=$(best_seconds data.bin data.copy dd if=data.bin of=data.copy bs=64k status=none)
 mirror_chd=$(best_seconds data.chd chd.gmd "$grelm" mirror G chd.gmd)
@@ -74,3 +72,4 @@ awk -v md="$mirror_data" -v dd="$dd_data" -v mc="$mirror_chd" -v mz="$mirror_dat
   printf "%-22s %9.3fs %9.3fs %8.2f\n", "mirror audio -z / lzop", ma, la, ma / la
   printf "%-22s %9.3fs %9.3fs %8.2f\n", "rip / lame", r, l, r / l
 }'
+stamp_rows

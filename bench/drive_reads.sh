@@ -7,7 +7,8 @@
 # cold is a fresh insert or mount with the page cache dropped before it and again before the run.
 # Runs as root (loop mounts, drop_caches), on the cores this process may use. GRELM_BENCH_READERS
 # sets N (default 16); GRELM_BENCH_HOST_DIR a folder holding another grelm-ios and GRELM98.PDR
-# (an older build) to serve the drives; GRELM_BENCH_ROWS_TO a file to write the rows to instead
+# (an older build) to serve the drives; GRELM_BENCH_ROWS a regular expression of the rows to
+# measure; GRELM_BENCH_ROWS_TO a file to write the rows to instead
 # of printing them (run.sh adds them to its table).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,10 +20,10 @@ bench_setup drive_reads.sh 5 mksquashfs /usr/bin/time fusermount3 taskset perl m
 host_dir="${GRELM_BENCH_HOST_DIR:-$(dirname "$grelm")}"
 readers="${GRELM_BENCH_READERS:-16}"
 baseline=""
+only="${GRELM_BENCH_ROWS:-}"
 drives=4
 
-# --- Inputs: $readers files cut from the folder's 1 GiB file, and 100,000 entries: 100
-# folders of 10 subfolders of 99 small files each.
+# --- Inputs: $readers files cut from the folder's 1 GiB file, and the 100,000 entries.
 if [ ! -d "readers$readers" ]; then
   mkdir -p "readers$readers.part"
   for r in $(seq 0 $((readers - 1))); do
@@ -31,27 +32,7 @@ if [ ! -d "readers$readers" ]; then
   done
   mv "readers$readers.part" "readers$readers"
 fi
-if [ ! -d entries ]; then
-  rm -rf entries.part
-  perl -e '
-    use strict;
-    my ($root, $source) = @ARGV;
-    open(my $in, "<:raw", $source) or die; my $pool; read($in, $pool, 1 << 22); close($in);
-    srand(2002);
-    for my $f (0 .. 99) {
-      for my $s (0 .. 9) {
-        my $dir = sprintf("%s/folder %02d/sub %d", $root, $f, $s);
-        system("mkdir", "-p", $dir) == 0 or die;
-        for my $k (0 .. 98) {
-          my $size = int(rand(4096));
-          open(my $out, ">:raw", sprintf("%s/entry %03d.txt", $dir, $k)) or die;
-          print $out substr($pool, int(rand(length($pool) - $size)), $size);
-          close($out);
-        }
-      }
-    }' entries.part "$tree/large file.bin"
-  mv entries.part entries
-fi
+[ -d entries ] || make_entries
 for input in "readers$readers" entries; do
   [ -f "$input.gmd" ] || "$grelm" mkiso --compress "$input" "$input.gmd" >/dev/null
   [ -f "$input.sqfs" ] || mksquashfs "$input" "$input.sqfs" -comp lzo -Xalgorithm lzo1x_1 \
@@ -114,21 +95,22 @@ spread_timed() { timed bash -c 'read_spread "$@"' read_spread "$@"; }
 
 image="readers$readers.gmd"
 last="part $((readers - 1)).bin"
-one_drive() { insert_cold "$image" "$last" 1; spread_timed "$readers" "$(mount_of 0)"; }
+# The host's CPU counts with the readers' (the kernel's squashfs decodes in the readers).
+one_drive() { insert_cold "$image" "$last" 1; serving=$host_pid spread_timed "$readers" "$(mount_of 0)"; }
 four_drives() {
   insert_cold "$image" "$last" "$drives"
   local folders=() d
   for ((d = 0; d < drives; d++)); do folders+=("$(mount_of "$d")"); done
-  spread_timed "$readers" "${folders[@]}"
+  serving=$host_pid spread_timed "$readers" "${folders[@]}"
 }
 pair "$readers readers, 1 drive / over $drives drives" "1.25" one_drive four_drives
 
-eight_ours() { insert_cold "$image" "$last" 1; spread_timed 8 "$(mount_of 0)"; }
+eight_ours() { insert_cold "$image" "$last" 1; serving=$host_pid spread_timed 8 "$(mount_of 0)"; }
 eight_peer() { squash_cold "readers$readers.sqfs"; spread_timed 8 sqmnt; }
 pair "8 readers, cold / kernel squashfs" "1.00" eight_ours eight_peer
 
 # A walk of the entries: a shell command given the folder as $0.
-walk_ours() { insert_cold entries.gmd "folder 99" 1; timed sh -c "$1" "$(mount_of 0)"; }
+walk_ours() { insert_cold entries.gmd "folder 99" 1; serving=$host_pid timed sh -c "$1" "$(mount_of 0)"; }
 walk_peer() { squash_cold entries.sqfs; timed sh -c "$1" sqmnt; }
 list='ls -lR "$0"'
 sized='find "$0" -size +2k'
@@ -138,8 +120,12 @@ pair "ls -lR, 100,000 entries, cold / squashfs" "1.20" ls_ours ls_peer
 find_ours() { walk_ours "$sized"; }
 find_peer() { walk_peer "$sized"; }
 pair "find -size, 100,000 entries, cold / squashfs" "1.20" find_ours find_peer
-[ "$(ls -lR "$(mount_of 0)" | wc -l)" = "$(ls -lR sqmnt | wc -l)" ] ||
-  { echo "drive_reads.sh: the two walks differ" >&2; exit 1; }
+# The two walks, when their rows ran.
+if [ -e "$(mount_of 0)/folder 99" ] && [ -e "sqmnt/folder 99" ] &&
+  [ "$(ls -lR "$(mount_of 0)" | wc -l)" != "$(ls -lR sqmnt | wc -l)" ]; then
+  echo "drive_reads.sh: the two walks differ" >&2
+  exit 1
+fi
 cleanup
 trap - EXIT
 

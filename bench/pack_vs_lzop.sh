@@ -15,8 +15,6 @@ pool_mib=64
 "$top/scripts/build.sh" >/dev/null
 grelm="$build/bin/grelm"
 command -v lzop >/dev/null || { echo "pack_vs_lzop.sh: lzop is not installed" >&2; exit 1; }
-pin=()
-command -v taskset >/dev/null && pin=(taskset -c 1)
 mkdir -p "$work"
 cd "$work"
 
@@ -55,7 +53,7 @@ make_input() {
 . "$top/bench/best_seconds.sh"
 
 echo "Input: $work/input.iso, $(stat -c %s input.iso) bytes, md5 $(md5sum <input.iso | cut -c1-32)"
-echo "Best of $runs runs each${pin:+, pinned with ${pin[*]}}"
+echo "Best of $runs runs each; $(stamp_rows)"
 pack_s=$(best_seconds input.iso input.gmd "$grelm" pack --compress input.iso input.gmd)
 lzop_s=$(best_seconds input.iso input.iso.lzo lzop -3 -f -o input.iso.lzo input.iso)
 unpack_s=$(best_seconds input.gmd unpacked.grelm "$grelm" unpack input.gmd unpacked.grelm)
@@ -74,3 +72,4 @@ awk -v ps="$pack_s" -v ls="$lzop_s" -v us="$unpack_s" -v ds="$lzop_d_s" \
   printf "%-12s %12d %12d %12.3f\n", "output bytes", gb, lb, gb / lb
   printf "%-12s %11.1f%% %11.1f%%\n", "of input", 100 * gb / ib, 100 * lb / ib
 }'
+stamp_rows

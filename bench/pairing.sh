@@ -2,11 +2,17 @@
 # the rows and their table. The sourcing script sets $runs (runs per row) and $baseline (an
 # older grelm for the "before" column, or empty).
 
-# --- Timing. A measurement prints "wall-seconds cores-used".
+# --- Timing. A measurement prints "wall-seconds cores-used". The CPU time of the process
+# $serving (a pid, when set: the daemon serving a mount that is read) counts with the command's.
+cpu_ticks() { if [ -n "${serving:-}" ]; then awk '{ print $14 + $15 }' "/proc/$serving/stat"; else echo 0; fi; }
 timed() {
+  local ticks
+  ticks=$(cpu_ticks)
   /usr/bin/time -f "%e %U %S" -o time.log "$@" >/dev/null 2>run.err ||
     { cat run.err >&2; echo "$(basename "$0"): $* failed" >&2; exit 1; }
-  awk '{ printf "%.3f %.1f\n", $1, ($1 > 0 ? ($2 + $3) / $1 : 0) }' time.log
+  ticks=$(($(cpu_ticks) - ticks))
+  awk -v served="$ticks" -v hz="$(getconf CLK_TCK)" \
+    '{ printf "%.3f %.1f\n", $1, ($1 > 0 ? ($2 + $3 + served / hz) / $1 : 0) }' time.log
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 warm() { tar -cf - -C "$1" . | cat >/dev/null; }

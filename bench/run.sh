@@ -167,10 +167,19 @@ grelm_insert() {
   [ "$3" = cold ] && cold
   since_start "$mount/$2" "$grelm" insert "$letter" "$1"
 }
+# The squashfuse serving sqmnt, which names it in full (it leaves this folder as it starts).
+squashfuse_pid() {
+  local p
+  for p in $(pgrep -x squashfuse); do
+    if tr '\0' '\n' <"/proc/$p/cmdline" 2>/dev/null | grep -qxF "$work/sqmnt"; then echo "$p"; fi
+  done
+}
+# The one before has ended when the next starts, so that one squashfuse serves sqmnt.
 squash_mount() {
   fusermount3 -u sqmnt 2>/dev/null || true
+  while [ -n "$(squashfuse_pid)" ]; do sleep 0.01; done
   [ "$3" = cold ] && cold
-  since_start "sqmnt/$2" squashfuse "$1" sqmnt
+  since_start "sqmnt/$2" squashfuse "$1" "$work/sqmnt"
 }
 insert_ours() { echo "$(grelm_insert tree.gmd "large file.bin" warm) -"; }
 insert_peer() { echo "$(squash_mount tree.sqfs "large file.bin" warm) -"; }
@@ -185,11 +194,28 @@ read_parallel() {
   wait "${readers[@]}"
 }
 export -f read_parallel
-eight_ours() { grelm_insert readtree.gmd "part 7.bin" cold >/dev/null; cold; timed bash -c 'read_parallel "$0"' "$mount"; }
-eight_peer() { squash_mount readtree.sqfs "part 7.bin" cold >/dev/null; cold; timed bash -c 'read_parallel "$0"' sqmnt; }
+# The read rows count the CPU of the daemon serving the mount with the readers'.
+eight_ours() {
+  grelm_insert readtree.gmd "part 7.bin" cold >/dev/null
+  cold
+  serving=$host_pid timed bash -c 'read_parallel "$0"' "$mount"
+}
+eight_peer() {
+  squash_mount readtree.sqfs "part 7.bin" cold >/dev/null
+  cold
+  serving=$(squashfuse_pid) timed bash -c 'read_parallel "$0"' sqmnt
+}
 pair "8 readers of 8 files, cold / squashfuse" "1.00" eight_ours eight_peer
-one_ours() { grelm_insert tree.gmd "large file.bin" cold >/dev/null; cold; timed cat "$mount/large file.bin"; }
-one_peer() { squash_mount tree.sqfs "large file.bin" cold >/dev/null; cold; timed cat "sqmnt/large file.bin"; }
+one_ours() {
+  grelm_insert tree.gmd "large file.bin" cold >/dev/null
+  cold
+  serving=$host_pid timed cat "$mount/large file.bin"
+}
+one_peer() {
+  squash_mount tree.sqfs "large file.bin" cold >/dev/null
+  cold
+  serving=$(squashfuse_pid) timed cat "sqmnt/large file.bin"
+}
 pair "one 1 GiB file, cold / squashfuse" "1.00" one_ours one_peer
 # The folder's ISO inserted as it is, read in place, against the same bytes through the least a
 # FUSE file system does (bench/fuse_passthrough over the folder).
@@ -226,7 +252,17 @@ GRELM_BIN="$grelm" GRELM_BENCH_ROWS_TO="$reads_rows" "$top/bench/drive_reads.sh"
 mapfile -t -O "${#rows[@]}" rows <"$reads_rows"
 rm -f "$reads_rows"
 
+# --- The host's memory after its drives were read and ejected (no peer).
+memory="-"
+if [ -z "$only" ] || [[ "host memory" =~ $only ]]; then
+  memory_line="$(mktemp)"
+  GRELM_BIN="$grelm" GRELM_BENCH_ROWS_TO="$memory_line" "$top/bench/host_memory.sh"
+  memory="$(cat "$memory_line")"
+  rm -f "$memory_line"
+fi
+
 echo
 echo "$cores cores ($(taskset -pc $$ | sed 's/.*: //')); medians of $runs paired runs; cores = CPU time / wall time"
 print_rows
 printf '%-40s %8s%%\n' "player CPU use while playing, 1 core" "${player:-?}"
+echo "$memory"

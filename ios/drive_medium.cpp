@@ -27,6 +27,14 @@ DriveMedium::DriveMedium(IoSupervisor& supervisor, Dcb* dcb, ControlDevices* con
 // The mount goes first: its read-ahead threads may still be asking the drive for blocks.
 DriveMedium::~DriveMedium() { view_.reset(); }
 
+void DriveMedium::note_change() {
+  check_due_ = true;
+  // Let go of after the lock: its read-ahead threads may still be waiting for the drive.
+  View old;
+  const std::lock_guard mounting(mounting_);
+  old.swap(view_);
+}
+
 bool DriveMedium::still_current(std::uint64_t generation, std::uint32_t status) {
   // The driver's announcement stays until the medium is checked, so that every read sees it.
   if ((dcb_->vrp->event_flags & (VRP_EVENT_MEDIA_CHANGED | VRP_EVENT_REMOUNT)) != 0 ||

@@ -52,8 +52,10 @@ class DriveMedium {
   // drive is free, and waited for when a change was noted; while another request of the drive is
   // in progress nothing can change it, and the current mount is shown at once.
   View current();
-  // The medium changed, or may have: the next use waits to check it.
-  void note_change() { check_due_ = true; }
+  // The medium changed, or may have: the next use waits to check it, and the mount of the old
+  // medium goes (its kept blocks and names) once the requests still using it end, instead of
+  // staying until the drive is next used.
+  void note_change();
 
   // Raw frames of the audio disc `view` shows, through the driver's raw read; false unless every
   // frame was delivered.

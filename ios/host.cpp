@@ -2,6 +2,7 @@
 #include "ios/host.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/file.h>
 
 #include <algorithm>
@@ -317,6 +318,8 @@ bool Host::start(std::string& error) {
                    ": cannot be mounted again after its disc changed: " + reason);
         }
       }
+      // What the old disc's mount took goes back to the system, not kept for the next disc.
+      malloc_trim(0);
     });
   }
   // The mounts exist before the first request can announce a change to them.

@@ -1,4 +1,5 @@
 // grelm-ios: the I/O supervisor host daemon. Runs in the foreground until SIGTERM or SIGINT.
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -16,6 +17,9 @@ constexpr char kUsage[] =
     "Usage: grelm-ios [--help | --version]\n"
     "Boots the port drivers of the system root ($GRELM_SYSROOT), serves their control\n"
     "devices and mounts every virtual drive, until SIGTERM or SIGINT.\n";
+// The allocator's pools for the host's many threads. Each pool keeps what it once held (the
+// blocks and names of discs long ejected); a few are enough for the requests of every drive.
+constexpr int kAllocatorPools = 4;
 
 }  // namespace
 
@@ -33,6 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grelm-ios: unknown option '%s'\n%s", argv[1], kUsage);
     return 2;
   }
+  mallopt(M_ARENA_MAX, kAllocatorPools);
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGTERM);

@@ -1,6 +1,7 @@
 // Reading a drive through its mount while readers interleave: the bytes are the disc's, the drive
 // is asked for each block once, names are answered while a read is held in the drive, and a read
-// of a file from a disc taken out never answers with the next disc's bytes.
+// of a file from a disc taken out never answers with the next disc's bytes, and the old disc's
+// mount goes as the disc changes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -287,6 +288,18 @@ TEST_F(DriveReadingTest, AFileOfADiscTakenOutReadsNothingOfTheNextDisc) {
   ASSERT_TRUE(mount_->medium_changed(reason)) << reason;
   const std::vector<std::uint8_t> next = read_whole(path_of(0), 64 * 1024);
   EXPECT_TRUE(next == pattern(kFileBytes, 2000)) << "the next disc's file differs";
+}
+
+// The host's note of an eject or insert: what the drive kept of the old disc (its blocks and
+// names) goes then, not at the drive's next use, which may never come.
+TEST_F(DriveReadingTest, TheOldDiscsMountGoesWhenTheDiscChanges) {
+  ASSERT_TRUE(read_whole(path_of(0), 64 * 1024) == file_bytes(0));
+  const std::weak_ptr<const DriveMedium::Mounted> old = medium_->current();
+  ASSERT_FALSE(old.expired());
+  stub_->change_disc(disc_image(work_.path(), 2000), *dcb_);
+  std::string reason;
+  ASSERT_TRUE(mount_->medium_changed(reason)) << reason;
+  EXPECT_TRUE(old.expired()) << "the drive still keeps the mount of the disc taken out";
 }
 
 }  // namespace
