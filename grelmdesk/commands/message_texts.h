@@ -24,6 +24,11 @@ inline constexpr char kDriverNotInstalled[] = "The virtual drive driver could no
 inline constexpr char kHostNotRunning[] =
     "The virtual drives of Grelm CD 2002 are not available: their host grelm-ios is not running "
     "(%s).\n\nStart it with \"%s\", then open Grelm CD 2002 again.";
+// Shown while the drive's host has not answered an insert or eject yet; %s is the letter.
+inline constexpr char kInsertWaiting[] =
+    "Inserting into Grelm CD Drive %s: - waiting for the drive...";
+inline constexpr char kEjectWaiting[] =
+    "Ejecting from Grelm CD Drive %s: - waiting for the drive...";
 inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
 inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
 inline constexpr char kLibraryDamaged[] =

@@ -32,6 +32,17 @@ std::vector<char> VirtualDrives::virtual_letters() {
   return letters;
 }
 
+DriveStates VirtualDrives::states() {
+  DriveStates states;
+  states.letters = virtual_letters();
+  for (const char letter : states.letters) {
+    if (filled(letter)) {
+      states.filled.insert(letter);
+    }
+  }
+  return states;
+}
+
 bool CoreVirtualDrives::is_virtual(char letter) { return gm_get_type(letter) == 0; }
 bool CoreVirtualDrives::filled(char letter) { return gm_filled(letter) != 0; }
 std::string CoreVirtualDrives::insert(char letter, const std::string& path) {

@@ -1,12 +1,21 @@
 // The drive functions the commands rely on, behind one interface so tests can play the drives.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/io_supervisor_host.h"
 
 namespace grelmdesk {
+
+// What the virtual drives showed at one look.
+struct DriveStates {
+  std::vector<char> letters;  // in alphabetical order
+  std::set<char> filled;      // those that hold an image
+
+  bool holds_image(char letter) const { return filled.count(letter) != 0; }
+};
 
 class VirtualDrives {
  public:
@@ -29,6 +38,8 @@ class VirtualDrives {
 
   // The virtual drives' letters in alphabetical order.
   std::vector<char> virtual_letters();
+  // The letters and which of them hold an image; asks the host for each CD-ROM letter.
+  DriveStates states();
 };
 
 // The drives of the core library through its insert and eject jobs, inserting with the drive's

@@ -20,6 +20,7 @@
 #include <numeric>
 
 #include "grelmdesk/commands/command_ids.h"
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/image_commands.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/controls/hyperlink.h"
@@ -90,8 +91,15 @@ CMainFrame::CMainFrame(CGrelmApp& app)
   splitter_->setChildrenCollapsible(false);
   setCentralWidget(splitter_);
 
-  commands_ = std::make_unique<ImageCommands>(
-      app_.library, *left_, *list_, app_.environment().drives, app_.environment().prompts);
+  commands_ =
+      std::make_unique<ImageCommands>(app_.library, *left_, *list_, app_.environment().drives,
+                                      app_.drive_calls(), app_.environment().prompts);
+  commands_->set_waiting_shown([this](const std::string& waiting) {
+    statusBar()->showMessage(QString::fromStdString(waiting));
+    if (waiting.empty()) {
+      update_command_ui();
+    }
+  });
   if (app_.environment().player_factory) {
     player_ = app_.environment().player_factory(this);
   }
@@ -110,8 +118,10 @@ CMainFrame::CMainFrame(CGrelmApp& app)
     if (!list_->selected_rows().empty()) run_command(kDeleteImage);
   });
   connect(list_, &CGrelmdeskView::row_activated, this, [this] {
-    if (list_->selected_rows().size() == 1 && !commands_->insert_into_first_empty_drive()) {
-      statusBar()->showMessage(QString::fromLatin1(kEveryDriveFull), kNoticeMilliseconds);
+    if (list_->selected_rows().size() == 1) {
+      commands_->insert_into_first_empty_drive([this] {
+        statusBar()->showMessage(QString::fromLatin1(kEveryDriveFull), kNoticeMilliseconds);
+      });
     }
     update_command_ui();
   });
@@ -232,11 +242,32 @@ void CMainFrame::show_image_popup(const QPoint& global_position) {
 }
 
 void CMainFrame::fill_letter_menu(QMenu* menu, bool insert) {
+  refresh_drive_states();
+  list_letters(menu, insert);
+  apply_command_ui();
+}
+
+void CMainFrame::list_letters(QMenu* menu, bool insert) {
   menu->clear();
-  for (const char letter : app_.environment().drives.virtual_letters()) {
+  for (const char letter : drive_states_.letters) {
     menu->addAction(actions_.action(insert ? insert_command(letter) : eject_command(letter)));
   }
-  update_command_ui();
+}
+
+void CMainFrame::take_drive_states(DriveStates states) {
+  const bool letters_changed = states.letters != drive_states_.letters;
+  drive_states_ = std::move(states);
+  if (letters_changed) {
+    const std::pair<QMenu*, bool> letter_menus[] = {
+        {insert_submenu_, true},      {eject_submenu_, false},     {toolbar_insert_menu_, true},
+        {toolbar_eject_menu_, false}, {image_popup_insert_, true}, {image_popup_eject_, false}};
+    for (const auto& [menu, insert] : letter_menus) {
+      if (menu != nullptr) {
+        list_letters(menu, insert);
+      }
+    }
+  }
+  apply_command_ui();
 }
 
 void CMainFrame::build_main_menu_and_tray() {
@@ -349,26 +380,34 @@ CommandContext CMainFrame::command_context() {
   if (selected.size() == 1) {
     context.selected_format = list_->cells(selected.front())[kFormat];
   }
-  VirtualDrives& drives = app_.environment().drives;
-  context.drive_filled = [&drives](char letter) { return drives.filled(letter); };
+  context.drive_filled = [this](char letter) { return drive_states_.holds_image(letter); };
   context.player_available = player_ != nullptr;
   return context;
 }
 
 void CMainFrame::update_command_ui() {
-  const CommandContext context = command_context();
-  std::vector<char> shown_letters = app_.environment().drives.virtual_letters();
-  std::map<char, bool> filled;
-  for (const char letter : shown_letters) {
-    filled[letter] = context.drive_filled(letter);
+  apply_command_ui();
+  refresh_drive_states();
+}
+
+void CMainFrame::refresh_drive_states() {
+  if (drive_look_pending_) {
+    return;
   }
-  CommandContext cached = context;
-  cached.drive_filled = [&filled](char letter) {
-    const auto found = filled.find(letter);
-    return found != filled.end() && found->second;
-  };
+  drive_look_pending_ = true;
+  VirtualDrives& drives = app_.environment().drives;
+  app_.drive_calls().run(this, [this, &drives]() -> DriveCalls::Then {
+    return [this, states = drives.states()]() mutable {
+      drive_look_pending_ = false;
+      take_drive_states(std::move(states));
+    };
+  });
+}
+
+void CMainFrame::apply_command_ui() {
+  const CommandContext context = command_context();
   const int style = list_->list_style();
-  actions_.apply([&cached](int id) { return command_enabled(id, cached); },
+  actions_.apply([&context](int id) { return command_enabled(id, context); },
                  [this, style](int id) -> std::optional<bool> {
                    switch (id) {
                      case kToggleToolbar:

@@ -500,8 +500,9 @@ TEST_F(ShellTest, MenusListTheVirtualDrivesByLetter) {
   frame.fill_letter_menu(toolbar_menu, false);
   EXPECT_EQ(texts_of(toolbar_menu),
             (QStringList{"Eject from Grelm CD Drive D:", "Eject form Grelm CD Drive F:"}));
-  EXPECT_EQ(texts_of(frame.insert_submenu()).size(), 2);
-  EXPECT_TRUE(texts_of(frame.insert_submenu()).contains("Insert to Grelm CD Drive E:"));
+  // The other letter menus follow the drives' new letters too.
+  EXPECT_EQ(texts_of(frame.insert_submenu()),
+            (QStringList{"Insert to Grelm CD Drive D:", "Insert to Grelm CD Drive F:"}));
 }
 
 // Each item's mnemonic as Qt reads it from the text; a failure names what has none or clashes.
