@@ -90,8 +90,9 @@ void ImageJobRules::finished(bool succeeded) {
       delete_file(order_.image_path);
     }
   } else {
-    // A failed job leaves the path as it was: there is no partial file to offer.
-    set_percent(100);
+    // A failed job leaves the path as it was: there is no partial file to offer, and the bar
+    // empties rather than end as a finished job's.
+    set_percent(0);
     show();
     prompts_.message("Making " + order_.image_path + " failed: " + runner().cause() + ".",
                      MessageKind::Error);

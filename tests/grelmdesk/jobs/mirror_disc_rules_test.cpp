@@ -254,7 +254,8 @@ TEST_F(MirrorDiscRulesTest, AFailedCopySaysWhyAndReturnsToReady) {
   EXPECT_EQ(
       prompts_.messages[0].text,
       "Making " + missing + " failed: cannot create the image file: No such file or directory.");
-  EXPECT_EQ(rules.percent(), 100);
+  // The bar is empty, not that of a finished job.
+  EXPECT_EQ(rules.percent(), 0);
   EXPECT_EQ(rules.fields.title, "My title");
   EXPECT_TRUE(made_.empty());
   rules.fields.image_path = image();
