@@ -51,6 +51,8 @@ inline constexpr char kProgressComplete[] = "Progress complete!";
 inline constexpr char kStopping[] = "Stopping...";
 
 inline constexpr char kNoDisc[] = "No disc";
+// Shown as the disc's format while the drives have not answered yet.
+inline constexpr char kReadingDrive[] = "Reading the drive...";
 inline constexpr char kNoTitle[] = "No title";
 inline constexpr char kNotAudioCd[] = "Not audio CD";
 inline constexpr char kNoVolume[] = "No volume";

@@ -489,12 +489,17 @@ void CMainFrame::run_command(int id) {
       }
       break;
     }
-    case kMirrorDisc:
-      run_image_job<CMirrorDiscDlg>();
+    case kMirrorDisc: {
+      CMirrorDiscDlg dialog(app_.settings.default_folder, app_.environment().prompts,
+                            app_.drive_calls(), this);
+      run_image_job(dialog);
       break;
-    case kMirrorFolder:
-      run_image_job<CFolderImageDlg>();
+    }
+    case kMirrorFolder: {
+      CFolderImageDlg dialog(app_.settings.default_folder, app_.environment().prompts, this);
+      run_image_job(dialog);
       break;
+    }
     case kRipper:
       CRipperDlg(app_.settings.default_folder, app_.environment().prompts, this).exec();
       break;
@@ -528,9 +533,7 @@ void CMainFrame::run_command(int id) {
   update_command_ui();
 }
 
-template <typename Dialog>
-void CMainFrame::run_image_job() {
-  Dialog dialog(app_.settings.default_folder, app_.environment().prompts, this);
+void CMainFrame::run_image_job(ImageJobDialog& dialog) {
   connect(&dialog, &ImageJobDialog::image_made, this, &CMainFrame::insert_item_view);
   dialog.exec();
 }

@@ -26,6 +26,7 @@ class CGrelmApp;
 class CGrelmdeskView;
 class CLeftView;
 class ImageCommands;
+class ImageJobDialog;
 
 class CMainFrame final : public QMainWindow {
   Q_OBJECT
@@ -91,8 +92,7 @@ class CMainFrame final : public QMainWindow {
   void show_player();
   void make_room_for_player();
   // Runs the mirror disc or folder image dialog; the image it makes joins the current category.
-  template <typename Dialog>
-  void run_image_job();
+  void run_image_job(ImageJobDialog& dialog);
 
   CGrelmApp& app_;
   CommandActions actions_;

@@ -1,9 +1,10 @@
 // The main window against a drives' host whose socket takes requests and never answers them:
-// the window keeps painting and an insert says that it waits.
+// the window keeps painting, an insert says that it waits and the mirror dialog can be cancelled.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTimer>
 #include <atomic>
@@ -16,6 +17,8 @@
 #include "grelmdesk/commands/image_commands.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
+#include "grelmdesk/controls/shade_button.h"
+#include "grelmdesk/jobs/mirror_disc_dlg.h"
 #include "grelmdesk/library/image_list_view.h"
 #include "grelmdesk/shell/grelm_app.h"
 #include "grelmdesk/shell/main_frame.h"
@@ -51,15 +54,19 @@ class SilentHost {
       serving_.join();
     }
   }
-  void release() {
+  void release() { answer(true); }
+  // Holds the requests from now on again.
+  void hold() { answer(false); }
+
+ private:
+  void answer(bool answering) {
     {
       const std::lock_guard lock(mutex_);
-      answering_ = true;
+      answering_ = answering;
     }
     released_.notify_all();
   }
 
- private:
   std::unique_ptr<grelm::platform::DeviceServer> server_;
   std::mutex mutex_;
   std::condition_variable released_;
@@ -81,7 +88,7 @@ class PaintCounter final : public QObject {
 
 class SilentHostTest : public testing::DeskTest {};
 
-TEST_F(SilentHostTest, TheWindowPaintsAndAnInsertWaitsWhileTheHostDoesNotAnswer) {
+TEST_F(SilentHostTest, TheWindowPaintsAndTheDrivesWaitWhileTheHostDoesNotAnswer) {
   ASSERT_TRUE(grelm::platform::publish_virtual_drive(*grelm::platform::DriveLetter::from_char('E'),
                                                      folder() / "drives" / "E"));
   const std::string image = make_image("silent.gmd", "Silent");
@@ -126,6 +133,19 @@ TEST_F(SilentHostTest, TheWindowPaintsAndAnInsertWaitsWhileTheHostDoesNotAnswer)
       std::this_thread::sleep_for(milliseconds(20));
     }
     EXPECT_EQ(frame.statusBar()->currentMessage(), "Ready");
+
+    // The mirror dialog opens while the host holds its look at the drives, says that it reads
+    // them, and can be cancelled.
+    host.hold();
+    CMirrorDiscDlg dialog(folder().string(), prompts_, calls, &frame);
+    dialog.show();
+    EXPECT_EQ(dialog.format_edit()->text().toStdString(), kReadingDrive);
+    EXPECT_FALSE(dialog.start_button()->isEnabled());
+    EXPECT_TRUE(dialog.cancel_button()->isEnabled());
+    dialog.cancel_button()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    host.release();
   }
   releaser.join();
   EXPECT_GE(paints_in_first_second.load(), 5);
