@@ -29,6 +29,13 @@ inline constexpr char kInsertWaiting[] =
     "Inserting into Grelm CD Drive %s: - waiting for the drive...";
 inline constexpr char kEjectWaiting[] =
     "Ejecting from Grelm CD Drive %s: - waiting for the drive...";
+// The drives' host stopped while the program ran and has been started again.
+inline constexpr char kHostRestarted[] =
+    "The host of the virtual drives, grelm-ios, stopped. It has been started again, and the "
+    "drives take their images again.";
+// It could not be started again; %s is the cause.
+inline constexpr char kHostNotRestarted[] =
+    "The host of the virtual drives, grelm-ios, stopped and could not be started again (%s).";
 inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
 inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
 inline constexpr char kLibraryDamaged[] =

@@ -34,6 +34,7 @@ std::vector<char> VirtualDrives::virtual_letters() {
 
 DriveStates VirtualDrives::states() {
   DriveStates states;
+  states.host_running = host_running();
   states.letters = virtual_letters();
   for (const char letter : states.letters) {
     if (filled(letter)) {
@@ -60,6 +61,7 @@ void CoreVirtualDrives::need(int count) { gm_need(count); }
 grelm::platform::HostStartResult CoreVirtualDrives::start_host_on_need() {
   return grelm::platform::start_io_supervisor_on_need();
 }
+bool CoreVirtualDrives::host_running() { return grelm::platform::io_supervisor_running(); }
 bool CoreVirtualDrives::driver_installed() {
   return grelm::platform::virtual_drive_driver_installed();
 }

@@ -22,6 +22,7 @@
 #include "grelmdesk/commands/command_ids.h"
 #include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/image_commands.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/controls/hyperlink.h"
 #include "grelmdesk/dialogs/about_dialog.h"
@@ -51,6 +52,13 @@ constexpr int kLinkPadding = 20;
 constexpr char kReady[] = "Ready";
 constexpr char kEveryDriveFull[] = "Every Grelm CD drive holds an image: eject one first.";
 constexpr int kNoticeMilliseconds = 5000;
+
+std::string host_not_restarted(const grelm::platform::HostStartResult& started) {
+  if (started.state == grelm::platform::HostStart::NotInstalled) {
+    return with_path(kHostNotRestarted, "the virtual drive driver is not installed");
+  }
+  return with_path(kHostNotRestarted, started.cause);
+}
 
 QString clock_text() {
   const std::time_t now = std::time(nullptr);
@@ -255,6 +263,7 @@ void CMainFrame::list_letters(QMenu* menu, bool insert) {
 }
 
 void CMainFrame::take_drive_states(DriveStates states) {
+  const bool host_lost = drive_states_.host_running && !states.host_running;
   const bool letters_changed = states.letters != drive_states_.letters;
   drive_states_ = std::move(states);
   if (letters_changed) {
@@ -268,6 +277,26 @@ void CMainFrame::take_drive_states(DriveStates states) {
     }
   }
   apply_command_ui();
+  if (host_lost) {
+    start_host_again();
+  }
+}
+
+void CMainFrame::start_host_again() {
+  if (host_restart_pending_) {
+    return;
+  }
+  host_restart_pending_ = true;
+  VirtualDrives& drives = app_.environment().drives;
+  app_.drive_calls().run(this, [this, &drives]() -> DriveCalls::Then {
+    return [this, started = drives.start_host_on_need()] {
+      host_restart_pending_ = false;
+      refresh_drive_states();
+      const bool running = started.state == grelm::platform::HostStart::Running;
+      app_.environment().prompts.message(running ? kHostRestarted : host_not_restarted(started),
+                                         running ? MessageKind::Plain : MessageKind::Error);
+    };
+  });
 }
 
 void CMainFrame::build_main_menu_and_tray() {

@@ -81,6 +81,9 @@ class CMainFrame final : public QMainWindow {
   // A look is back: the letter menus follow a change of letters.
   void take_drive_states(DriveStates states);
   void list_letters(QMenu* menu, bool insert);
+  // The host stopped answering while the program ran: it is started again off this thread, which
+  // the user is told, and it takes the drives' images again as at any start.
+  void start_host_again();
   void create_toolbar();
   void create_status_bar();
   void create_context_menus();
@@ -103,6 +106,7 @@ class CMainFrame final : public QMainWindow {
   std::unique_ptr<PlayerWindow> player_;
   DriveStates drive_states_;
   bool drive_look_pending_ = false;
+  bool host_restart_pending_ = false;
   bool player_placed_ = false;  // the stored position and visibility have been applied
   QToolBar* toolbar_ = nullptr;
   QMenu* toolbar_insert_menu_ = nullptr;

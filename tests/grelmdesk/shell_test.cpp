@@ -148,6 +148,24 @@ TEST_F(ShellTest, ADriverThatCannotBeInstalledEndsWithTheDamagedMessageAndItsCau
   EXPECT_EQ(app().main_frame(), nullptr);
 }
 
+// The host stops while the program runs and cannot be started again: the user is told why, once.
+TEST_F(ShellTest, AHostThatStopsAndCannotStartAgainIsToldOnce) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  CMainFrame& frame = *app().main_frame();
+  drives_.letters.clear();
+  drives_.host = {grelm::platform::HostStart::Failed, "grelm-ios: fuse: device not found"};
+  frame.update_command_ui();
+  EXPECT_EQ(drives_.host_starts, 2);
+  expect_only_message(
+      "The host of the virtual drives, grelm-ios, stopped and could not be started again "
+      "(grelm-ios: fuse: device not found).",
+      MessageKind::Error);
+  frame.update_command_ui();
+  EXPECT_EQ(drives_.host_starts, 2);
+  EXPECT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_TRUE(frame.insert_submenu()->actions().isEmpty());
+}
+
 TEST_F(ShellTest, TheHostIsStartedOnNeedBeforeTheDrivesAreCounted) {
   ASSERT_EQ(start(), CGrelmApp::Start::Running);
   EXPECT_EQ(drives_.host_starts, 1);
