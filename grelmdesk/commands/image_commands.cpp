@@ -109,7 +109,8 @@ std::optional<std::string> ImageCommands::unlocked_selected_image() {
 }
 
 void ImageCommands::insert(char letter) {
-  if (const std::optional<std::string> path = unlocked_selected_image()) {
+  const std::optional<std::string> path = unlocked_selected_image();
+  if (path && complete_for_insert(*path, prompts_)) {
     insert_unlocked(letter, *path);
   }
 }
