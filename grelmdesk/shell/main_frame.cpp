@@ -60,6 +60,23 @@ std::string host_not_restarted(const grelm::platform::HostStartResult& started) 
   return with_path(kHostNotRestarted, started.cause);
 }
 
+// Asks the drives `ask` through the drive calls unless such a question, marked by `pending`, is
+// under way; `take` gets the answer back on this thread while `receiver` lives.
+template <typename Ask, typename Take>
+void ask_drives_once(DriveCalls& calls, QObject* receiver, VirtualDrives& drives, bool& pending,
+                     Ask ask, Take take) {
+  if (pending) {
+    return;
+  }
+  pending = true;
+  calls.run(receiver, [&drives, &pending, ask, take]() -> DriveCalls::Then {
+    return [&pending, take, answer = ask(drives)]() mutable {
+      pending = false;
+      take(std::move(answer));
+    };
+  });
+}
+
 QString clock_text() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -283,20 +300,15 @@ void CMainFrame::take_drive_states(DriveStates states) {
 }
 
 void CMainFrame::start_host_again() {
-  if (host_restart_pending_) {
-    return;
-  }
-  host_restart_pending_ = true;
-  VirtualDrives& drives = app_.environment().drives;
-  app_.drive_calls().run(this, [this, &drives]() -> DriveCalls::Then {
-    return [this, started = drives.start_host_on_need()] {
-      host_restart_pending_ = false;
-      refresh_drive_states();
-      const bool running = started.state == grelm::platform::HostStart::Running;
-      app_.environment().prompts.message(running ? kHostRestarted : host_not_restarted(started),
-                                         running ? MessageKind::Plain : MessageKind::Error);
-    };
-  });
+  ask_drives_once(
+      app_.drive_calls(), this, app_.environment().drives, host_restart_pending_,
+      [](VirtualDrives& drives) { return drives.start_host_on_need(); },
+      [this](const grelm::platform::HostStartResult& started) {
+        refresh_drive_states();
+        const bool running = started.state == grelm::platform::HostStart::Running;
+        app_.environment().prompts.message(running ? kHostRestarted : host_not_restarted(started),
+                                           running ? MessageKind::Plain : MessageKind::Error);
+      });
 }
 
 void CMainFrame::build_main_menu_and_tray() {
@@ -420,17 +432,10 @@ void CMainFrame::update_command_ui() {
 }
 
 void CMainFrame::refresh_drive_states() {
-  if (drive_look_pending_) {
-    return;
-  }
-  drive_look_pending_ = true;
-  VirtualDrives& drives = app_.environment().drives;
-  app_.drive_calls().run(this, [this, &drives]() -> DriveCalls::Then {
-    return [this, states = drives.states()]() mutable {
-      drive_look_pending_ = false;
-      take_drive_states(std::move(states));
-    };
-  });
+  ask_drives_once(
+      app_.drive_calls(), this, app_.environment().drives, drive_look_pending_,
+      [](VirtualDrives& drives) { return drives.states(); },
+      [this](DriveStates states) { take_drive_states(std::move(states)); });
 }
 
 void CMainFrame::apply_command_ui() {
