@@ -127,12 +127,13 @@ void ImageCommands::eject(char letter) {
 
 void ImageCommands::run_drive_change(const std::string& waiting,
                                      std::function<std::string()> change) {
+  ++changes_under_way_;
   if (waiting_shown_) {
     waiting_shown_(waiting);
   }
   calls_.run(&list_, [this, change = std::move(change)]() -> DriveCalls::Then {
     return [this, failure = change()] {
-      if (waiting_shown_) {
+      if (--changes_under_way_ == 0 && waiting_shown_) {
         waiting_shown_("");
       }
       if (!failure.empty()) {
@@ -143,8 +144,9 @@ void ImageCommands::run_drive_change(const std::string& waiting,
 }
 
 void ImageCommands::insert_into_first_empty_drive(std::function<void()> every_drive_full) {
-  calls_.run(&list_, [this, every_drive_full = std::move(every_drive_full)]() {
-    return [this, every_drive_full, states = drives_.states()] {
+  // The call itself touches only the drives, which outlive these commands.
+  calls_.run(&list_, [this, &drives = drives_, every_drive_full = std::move(every_drive_full)]() {
+    return [this, every_drive_full, states = drives.states()] {
       for (const char letter : states.letters) {
         if (!states.holds_image(letter)) {
           insert(letter);

@@ -22,8 +22,8 @@ class ImageCommands {
   ImageCommands(CImageLibrary& library, CLeftView& tree, CGrelmdeskView& list,
                 VirtualDrives& drives, DriveCalls& calls, Prompts& prompts);
 
-  // Tells what the commands wait for while a drive call is under way, and an empty text once it
-  // is back.
+  // Tells what the commands wait for while a drive call is under way, and an empty text once
+  // every one is back.
   void set_waiting_shown(std::function<void(const std::string&)> shown);
 
   void new_category();
@@ -60,6 +60,7 @@ class ImageCommands {
   DriveCalls& calls_;
   Prompts& prompts_;
   std::function<void(const std::string&)> waiting_shown_;
+  int changes_under_way_ = 0;  // inserts and ejects the drives have not answered yet
 };
 
 }  // namespace grelmdesk
