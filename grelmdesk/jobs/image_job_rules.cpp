@@ -78,7 +78,7 @@ void ImageJobRules::start() {
   if (runner().start(job(order_))) {
     enter(State::Busy);
   } else {
-    target_->remove();
+    target_->drop();
   }
 }
 
@@ -89,8 +89,8 @@ void ImageJobRules::show_failure(const std::string& cause) {
 void ImageJobRules::finished(bool succeeded) {
   std::string cause;
   if (succeeded && !target_->put_in_place(cause)) {
-    target_->remove();
-    succeeded = false;
+    end_failed(cause);
+    return;
   }
   if (succeeded) {
     // Whole and listed from here on: a late abort has nothing left to stop or delete.
@@ -101,21 +101,26 @@ void ImageJobRules::finished(bool succeeded) {
     complete();
     return;
   }
-  if (state() == State::Stopping) {
-    if (prompts_.message(kAbortQuestion, MessageKind::QuestionOkCancel)) {
-      target_->remove();
-    } else if (!target_->put_in_place(cause)) {
-      target_->remove();
-      show_failure(cause);
-    }
-  } else {
-    // A failed job leaves the path as it was: there is no partial file to offer, and the bar
-    // empties rather than end as a finished job's.
-    target_->remove();
-    set_percent(0);
-    show();
-    show_failure(cause.empty() ? runner().cause() : cause);
+  if (state() != State::Stopping) {
+    end_failed(runner().cause());
+    return;
   }
+  if (prompts_.message(kAbortQuestion, MessageKind::QuestionOkCancel)) {
+    target_->remove();
+  } else if (!target_->put_in_place(cause)) {
+    target_->drop();
+    show_failure(cause);
+  }
+  come_to_rest();
+}
+
+void ImageJobRules::end_failed(const std::string& cause) {
+  // A failed job leaves the path as it was: there is no partial file to offer, and the bar
+  // empties rather than end as a finished job's.
+  target_->drop();
+  set_percent(0);
+  show();
+  show_failure(cause);
   come_to_rest();
 }
 

@@ -82,6 +82,8 @@ class ImageJobRules : public JobState {
   std::string default_folder_;
   // "Making IMAGE failed: CAUSE." in an error message.
   void show_failure(const std::string& cause);
+  // The job failed, or its image could not be put in place: the error message, then at rest.
+  void end_failed(const std::string& cause);
 
   std::function<void(const std::string&, const std::string&)> image_made_;
   ImageJobOrder order_;

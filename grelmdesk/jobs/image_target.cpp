@@ -23,7 +23,9 @@ ImageTarget::ImageTarget(std::string image_path, std::string job_path)
 
 std::optional<ImageTarget> ImageTarget::reserve(const std::string& image_path, std::string& cause) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(image_path, error)) {
+  // A file this process may not write is left to the job, which refuses it with its cause.
+  if (!std::filesystem::is_regular_file(image_path, error) ||
+      ::access(image_path.c_str(), W_OK) != 0) {
     return ImageTarget(image_path, image_path);
   }
   // A link stays a link: the file it names is the one replaced.
@@ -59,6 +61,12 @@ bool ImageTarget::put_in_place(std::string& cause) const {
 void ImageTarget::remove() const {
   std::error_code ignored;
   std::filesystem::remove(job_path_, ignored);
+}
+
+void ImageTarget::drop() const {
+  if (job_path_ != image_path_) {
+    remove();
+  }
 }
 
 }  // namespace grelmdesk
