@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "facts/program_version.h"
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/dialogs/window_prompts.h"
 #include "grelmdesk/player/player_window.h"
@@ -36,10 +37,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Grelm CD 2002"));
 
   grelmdesk::CoreVirtualDrives drives;
+  // Ends before the drives it calls.
+  grelmdesk::DriveCalls drive_calls(grelmdesk::DriveCalls::Where::OwnThread);
   grelmdesk::WindowPrompts prompts;
-  grelmdesk::CGrelmApp app(grelmdesk::AppEnvironment{
-      drives, prompts, grelmdesk::library_file_path(),
-      [] { grelm::platform::restart_io_supervisor(); }, grelmdesk::make_player_factory()});
+  grelmdesk::CGrelmApp app(
+      grelmdesk::AppEnvironment{drives, prompts, grelmdesk::library_file_path(),
+                                [] { grelm::platform::restart_io_supervisor(); },
+                                grelmdesk::make_player_factory(), &drive_calls});
   if (app.start(QApplication::arguments()) != grelmdesk::CGrelmApp::Start::Running) {
     return 0;
   }

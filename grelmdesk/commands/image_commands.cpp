@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/image_unlock.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
@@ -16,8 +17,17 @@
 namespace grelmdesk {
 
 ImageCommands::ImageCommands(CImageLibrary& library, CLeftView& tree, CGrelmdeskView& list,
-                             VirtualDrives& drives, Prompts& prompts)
-    : library_(library), tree_(tree), list_(list), drives_(drives), prompts_(prompts) {}
+                             VirtualDrives& drives, DriveCalls& calls, Prompts& prompts)
+    : library_(library),
+      tree_(tree),
+      list_(list),
+      drives_(drives),
+      calls_(calls),
+      prompts_(prompts) {}
+
+void ImageCommands::set_waiting_shown(std::function<void(const std::string&)> shown) {
+  waiting_shown_ = std::move(shown);
+}
 
 void ImageCommands::new_category() {
   const std::optional<std::string> name = prompts_.ask_category_name();
@@ -99,27 +109,53 @@ std::optional<std::string> ImageCommands::unlocked_selected_image() {
 }
 
 void ImageCommands::insert(char letter) {
-  if (const std::optional<std::string> path = unlocked_selected_image()) {
-    show_failure(drives_.insert(letter, *path));
+  const std::optional<std::string> path = unlocked_selected_image();
+  if (path && complete_for_insert(*path, prompts_)) {
+    insert_unlocked(letter, *path);
   }
 }
 
-void ImageCommands::eject(char letter) { show_failure(drives_.eject(letter)); }
-
-void ImageCommands::show_failure(const std::string& failure) {
-  if (!failure.empty()) {
-    prompts_.message(failure + ".", MessageKind::Error);
-  }
+void ImageCommands::insert_unlocked(char letter, const std::string& path) {
+  run_drive_change(with_path(kInsertWaiting, std::string(1, letter)),
+                   [&drives = drives_, letter, path] { return drives.insert(letter, path); });
 }
 
-bool ImageCommands::insert_into_first_empty_drive() {
-  for (const char letter : drives_.virtual_letters()) {
-    if (!drives_.filled(letter)) {
-      insert(letter);
-      return true;
-    }
+void ImageCommands::eject(char letter) {
+  run_drive_change(with_path(kEjectWaiting, std::string(1, letter)),
+                   [&drives = drives_, letter] { return drives.eject(letter); });
+}
+
+void ImageCommands::run_drive_change(const std::string& waiting,
+                                     std::function<std::string()> change) {
+  ++changes_under_way_;
+  if (waiting_shown_) {
+    waiting_shown_(waiting);
   }
-  return false;
+  calls_.run(&list_, [this, change = std::move(change)]() -> DriveCalls::Then {
+    return [this, failure = change()] {
+      if (--changes_under_way_ == 0 && waiting_shown_) {
+        waiting_shown_("");
+      }
+      if (!failure.empty()) {
+        prompts_.message(failure + ".", MessageKind::Error);
+      }
+    };
+  });
+}
+
+void ImageCommands::insert_into_first_empty_drive(std::function<void()> every_drive_full) {
+  // The call itself touches only the drives, which outlive these commands.
+  calls_.run(&list_, [this, &drives = drives_, every_drive_full = std::move(every_drive_full)]() {
+    return [this, every_drive_full, states = drives.states()] {
+      for (const char letter : states.letters) {
+        if (!states.holds_image(letter)) {
+          insert(letter);
+          return;
+        }
+      }
+      every_drive_full();
+    };
+  });
 }
 
 }  // namespace grelmdesk

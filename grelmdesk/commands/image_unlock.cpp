@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "grelmdesk/commands/message_texts.h"
 
 namespace grelmdesk {
@@ -32,6 +33,16 @@ bool unlock_image(const std::string& path, Prompts& prompts) {
     return false;
   }
   return info.is_protected == 0 || ask_password_until_accepted(path, prompts);
+}
+
+bool complete_for_insert(const std::string& path, Prompts& prompts) {
+  char reason[256] = {};
+  if (gm_image_complete(path.c_str(), reason, sizeof reason) != 0) {
+    return true;
+  }
+  prompts.message(path + " is incomplete: it " + reason + "; it was not inserted.",
+                  MessageKind::Error);
+  return false;
 }
 
 }  // namespace grelmdesk

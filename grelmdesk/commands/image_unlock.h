@@ -1,5 +1,5 @@
 // The checks before an image goes into a drive or the player: the file must open, be an image,
-// and, when it is protected, be unlocked with its password.
+// and, when it is protected, be unlocked with its password; a drive takes only a complete image.
 #pragma once
 
 #include <string>
@@ -15,5 +15,9 @@ bool ask_password_until_accepted(const std::string& path, Prompts& prompts);
 // "File %s not found!" or "Not supprot the format of file %s!" (plain boxes) when the file is
 // unusable, then the password loop for a protected image. True when the image may be used.
 bool unlock_image(const std::string& path, Prompts& prompts);
+
+// Whether the image holds everything it announces (gm_image_complete); an error message in the
+// words grelm insert gives when it does not.
+bool complete_for_insert(const std::string& path, Prompts& prompts);
 
 }  // namespace grelmdesk

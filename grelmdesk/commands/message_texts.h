@@ -24,6 +24,18 @@ inline constexpr char kDriverNotInstalled[] = "The virtual drive driver could no
 inline constexpr char kHostNotRunning[] =
     "The virtual drives of Grelm CD 2002 are not available: their host grelm-ios is not running "
     "(%s).\n\nStart it with \"%s\", then open Grelm CD 2002 again.";
+// Shown while the drive's host has not answered an insert or eject yet; %s is the letter.
+inline constexpr char kInsertWaiting[] =
+    "Inserting into Grelm CD Drive %s: - waiting for the drive...";
+inline constexpr char kEjectWaiting[] =
+    "Ejecting from Grelm CD Drive %s: - waiting for the drive...";
+// The drives' host stopped while the program ran and has been started again.
+inline constexpr char kHostRestarted[] =
+    "The host of the virtual drives, grelm-ios, stopped. It has been started again, and the "
+    "drives take their images again.";
+// It could not be started again; %s is the cause.
+inline constexpr char kHostNotRestarted[] =
+    "The host of the virtual drives, grelm-ios, stopped and could not be started again (%s).";
 inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
 inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
 inline constexpr char kLibraryDamaged[] =
@@ -46,6 +58,8 @@ inline constexpr char kProgressComplete[] = "Progress complete!";
 inline constexpr char kStopping[] = "Stopping...";
 
 inline constexpr char kNoDisc[] = "No disc";
+// Shown as the disc's format while the drives have not answered yet.
+inline constexpr char kReadingDrive[] = "Reading the drive...";
 inline constexpr char kNoTitle[] = "No title";
 inline constexpr char kNotAudioCd[] = "Not audio CD";
 inline constexpr char kNoVolume[] = "No volume";

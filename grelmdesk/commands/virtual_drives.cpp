@@ -32,6 +32,18 @@ std::vector<char> VirtualDrives::virtual_letters() {
   return letters;
 }
 
+DriveStates VirtualDrives::states() {
+  DriveStates states;
+  states.host_running = host_running();
+  states.letters = virtual_letters();
+  for (const char letter : states.letters) {
+    if (filled(letter)) {
+      states.filled.insert(letter);
+    }
+  }
+  return states;
+}
+
 bool CoreVirtualDrives::is_virtual(char letter) { return gm_get_type(letter) == 0; }
 bool CoreVirtualDrives::filled(char letter) { return gm_filled(letter) != 0; }
 std::string CoreVirtualDrives::insert(char letter, const std::string& path) {
@@ -49,6 +61,7 @@ void CoreVirtualDrives::need(int count) { gm_need(count); }
 grelm::platform::HostStartResult CoreVirtualDrives::start_host_on_need() {
   return grelm::platform::start_io_supervisor_on_need();
 }
+bool CoreVirtualDrives::host_running() { return grelm::platform::io_supervisor_running(); }
 bool CoreVirtualDrives::driver_installed() {
   return grelm::platform::virtual_drive_driver_installed();
 }

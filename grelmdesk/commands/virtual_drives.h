@@ -1,12 +1,22 @@
 // The drive functions the commands rely on, behind one interface so tests can play the drives.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/io_supervisor_host.h"
 
 namespace grelmdesk {
+
+// What the virtual drives showed at one look.
+struct DriveStates {
+  std::vector<char> letters;  // in alphabetical order
+  std::set<char> filled;      // those that hold an image
+  bool host_running = false;  // the host that serves them answers
+
+  bool holds_image(char letter) const { return filled.count(letter) != 0; }
+};
 
 class VirtualDrives {
  public:
@@ -21,6 +31,8 @@ class VirtualDrives {
   virtual void need(int count) = 0;
   // Starts the host that serves the drives when the driver is installed and it is not running.
   virtual grelm::platform::HostStartResult start_host_on_need() = 0;
+  // Whether the host that serves the drives answers.
+  virtual bool host_running() = 0;
   // Whether the virtual drive driver is in the system root.
   virtual bool driver_installed() = 0;
   // Puts the driver into the system root from the program folder; each failed step in words,
@@ -29,6 +41,9 @@ class VirtualDrives {
 
   // The virtual drives' letters in alphabetical order.
   std::vector<char> virtual_letters();
+  // The letters, which of them hold an image and whether the host answers; asks the host for
+  // each CD-ROM letter.
+  DriveStates states();
 };
 
 // The drives of the core library through its insert and eject jobs, inserting with the drive's
@@ -42,6 +57,7 @@ class CoreVirtualDrives final : public VirtualDrives {
   int maximum() override;
   void need(int count) override;
   grelm::platform::HostStartResult start_host_on_need() override;
+  bool host_running() override;
   bool driver_installed() override;
   std::vector<std::string> install_driver() override;
 };

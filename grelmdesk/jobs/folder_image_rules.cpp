@@ -41,7 +41,7 @@ JobRunner::JobStart FolderImageRules::job(const ImageJobOrder& order) {
       [order, source = source_folder, volume = volume_id](GmJobNotifyProc notify, void* context) {
         const GmImageFields header{order.title.c_str(), order.maker.c_str(), order.password.c_str(),
                                    order.compress ? 1 : 0};
-        return gm_job_folder_image(source.c_str(), order.image_path.c_str(), &header,
+        return gm_job_folder_image(source.c_str(), order.output_path.c_str(), &header,
                                    volume.c_str(), nullptr, nullptr, notify, context);
       };
 }

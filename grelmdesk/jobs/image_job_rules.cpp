@@ -1,7 +1,6 @@
 // The shared job rules of the mirror disc and folder image dialogs.
 #include "grelmdesk/jobs/image_job_rules.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "grelmdesk/commands/message_texts.h"
@@ -12,11 +11,6 @@ namespace grelmdesk {
 namespace {
 
 bool readable_file_at(const std::string& path) { return std::ifstream(path).is_open(); }
-
-void delete_file(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
 
 }  // namespace
 
@@ -59,8 +53,12 @@ void ImageJobRules::start() {
     return;
   }
   // The password goes with the image only while Protected is ticked.
-  order_ = ImageJobOrder{fields.image_path, fields.title, fields.maker,
-                         fields.is_protected ? fields.password : std::string(), fields.compress};
+  order_ = ImageJobOrder{fields.image_path,
+                         fields.image_path,
+                         fields.title,
+                         fields.maker,
+                         fields.is_protected ? fields.password : std::string(),
+                         fields.compress};
   if (const std::optional<std::string> refused = refusal(order_)) {
     prompts_.message(*refused, MessageKind::Error);
     return;
@@ -70,12 +68,30 @@ void ImageJobRules::start() {
                         MessageKind::QuestionOkCancel)) {
     return;
   }
+  std::string cause;
+  target_ = ImageTarget::reserve(order_.image_path, cause);
+  if (!target_) {
+    show_failure(cause);
+    return;
+  }
+  order_.output_path = target_->job_path();
   if (runner().start(job(order_))) {
     enter(State::Busy);
+  } else {
+    target_->drop();
   }
 }
 
+void ImageJobRules::show_failure(const std::string& cause) {
+  prompts_.message("Making " + order_.image_path + " failed: " + cause + ".", MessageKind::Error);
+}
+
 void ImageJobRules::finished(bool succeeded) {
+  std::string cause;
+  if (succeeded && !target_->put_in_place(cause)) {
+    end_failed(cause);
+    return;
+  }
   if (succeeded) {
     // Whole and listed from here on: a late abort has nothing left to stop or delete.
     enter(State::Finishing);
@@ -85,17 +101,26 @@ void ImageJobRules::finished(bool succeeded) {
     complete();
     return;
   }
-  if (state() == State::Stopping) {
-    if (prompts_.message(kAbortQuestion, MessageKind::QuestionOkCancel)) {
-      delete_file(order_.image_path);
-    }
-  } else {
-    // A failed job leaves the path as it was: there is no partial file to offer.
-    set_percent(100);
-    show();
-    prompts_.message("Making " + order_.image_path + " failed: " + runner().cause() + ".",
-                     MessageKind::Error);
+  if (state() != State::Stopping) {
+    end_failed(runner().cause());
+    return;
   }
+  if (prompts_.message(kAbortQuestion, MessageKind::QuestionOkCancel)) {
+    target_->remove();
+  } else if (!target_->put_in_place(cause)) {
+    target_->drop();
+    show_failure(cause);
+  }
+  come_to_rest();
+}
+
+void ImageJobRules::end_failed(const std::string& cause) {
+  // A failed job leaves the path as it was: there is no partial file to offer, and the bar
+  // empties rather than end as a finished job's.
+  target_->drop();
+  set_percent(0);
+  show();
+  show_failure(cause);
   come_to_rest();
 }
 

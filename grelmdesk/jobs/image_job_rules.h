@@ -1,13 +1,16 @@
 // The rules that the mirror disc and folder image dialogs share, without windows: the fields,
 // the states and which controls each enables, Browse, Protected and Set password, Start with its
-// overwrite question, the worker's result, Abort and completion. The library call itself, what
-// may refuse a start and where the dialog rests after a stop belong to each dialog's own rules.
+// overwrite question, the worker's result, Abort and completion. An earlier image at the path stays
+// as it was until the new one is done or the user keeps the stopped one. The library call itself,
+// what may refuse a start and where the dialog rests after a stop belong to each dialog's own
+// rules.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "grelmdesk/jobs/image_target.h"
 #include "grelmdesk/jobs/job_state.h"
 
 namespace grelmdesk {
@@ -26,6 +29,7 @@ struct ImageJobFields {
 // What one job is given, taken from the fields at Start.
 struct ImageJobOrder {
   std::string image_path;
+  std::string output_path;  // where the job writes: the image path, or a file beside it
   std::string title;
   std::string maker;
   std::string password;  // empty unless Protected is ticked
@@ -76,8 +80,14 @@ class ImageJobRules : public JobState {
   void finished(bool succeeded) override;
 
   std::string default_folder_;
+  // "Making IMAGE failed: CAUSE." in an error message.
+  void show_failure(const std::string& cause);
+  // The job failed, or its image could not be put in place: the error message, then at rest.
+  void end_failed(const std::string& cause);
+
   std::function<void(const std::string&, const std::string&)> image_made_;
   ImageJobOrder order_;
+  std::optional<ImageTarget> target_;
 };
 
 }  // namespace grelmdesk

@@ -11,19 +11,17 @@
 
 namespace grelmdesk {
 
-CMirrorDiscDlg::CMirrorDiscDlg(const std::string& default_folder, Prompts& prompts, QWidget* parent)
+CMirrorDiscDlg::CMirrorDiscDlg(const std::string& default_folder, Prompts& prompts,
+                               DriveCalls& calls, QWidget* parent)
     : ImageJobDialog(rules_, prompts,
                      {QStringLiteral("&Browse"), QStringLiteral("Mirror progress"),
                       QStringLiteral("&Start"), QStringLiteral("&Cancel")},
                      parent),
-      rules_(prompts, default_folder),
+      rules_(prompts, calls, default_folder),
       drives_(new QComboBox(this)),
       format_(shown_field(this)),
       size_(shown_field(this)) {
   setWindowTitle(QString::fromLatin1(kMirrorCaption));
-  for (const std::string& entry : rules_.drives()) {
-    drives_->addItem(qtext(entry));
-  }
   connect(drives_, &QComboBox::activated, this, [this](int index) { rules_.drive_chosen(index); });
   auto* from = new QGroupBox(QStringLiteral("From:"), this);
   auto* grid = new QGridLayout(from);
@@ -37,6 +35,13 @@ CMirrorDiscDlg::CMirrorDiscDlg(const std::string& default_folder, Prompts& promp
 void CMirrorDiscDlg::show_state() {
   {
     const QSignalBlocker quiet(drives_);
+    // The drive list arrives once the drives have answered.
+    if (drives_->count() != static_cast<int>(rules_.drives().size())) {
+      drives_->clear();
+      for (const std::string& entry : rules_.drives()) {
+        drives_->addItem(qtext(entry));
+      }
+    }
     drives_->setCurrentIndex(rules_.selected_drive());
   }
   drives_->setEnabled(rules_.controls().source);

@@ -13,7 +13,8 @@ class CMirrorDiscDlg final : public ImageJobDialog {
   Q_OBJECT
 
  public:
-  CMirrorDiscDlg(const std::string& default_folder, Prompts& prompts, QWidget* parent = nullptr);
+  CMirrorDiscDlg(const std::string& default_folder, Prompts& prompts, DriveCalls& calls,
+                 QWidget* parent = nullptr);
 
   MirrorDiscRules& rules() { return rules_; }
   QComboBox* drive_list() const { return drives_; }

@@ -2,15 +2,23 @@
 #include "grelmdesk/jobs/mirror_disc_rules.h"
 
 #include "grelmcore/grelmcore_tools.h"
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/jobs/disc_facts.h"
 
 namespace grelmdesk {
 
-MirrorDiscRules::MirrorDiscRules(Prompts& prompts, const std::string& default_folder)
-    : ImageJobRules(prompts, default_folder), drives_(physical_cdrom_entries()) {
-  selected_ = drives_.empty() ? -1 : 0;
-  refresh(true);
+MirrorDiscRules::MirrorDiscRules(Prompts& prompts, DriveCalls& calls,
+                                 const std::string& default_folder)
+    : ImageJobRules(prompts, default_folder), calls_(calls) {
+  show_reading();
+  calls_.run(&runner(), [this]() -> DriveCalls::Then {
+    return [this, drives = physical_cdrom_entries()] {
+      drives_ = drives;
+      selected_ = drives_.empty() ? -1 : 0;
+      refresh(true);
+    };
+  });
 }
 
 MirrorDiscRules::~MirrorDiscRules() = default;
@@ -24,20 +32,41 @@ void MirrorDiscRules::drive_chosen(int index) {
     return;
   }
   selected_ = index;
-  refresh(true);
   path_chosen(default_image_path(default_folder()));
+  refresh(true);
+}
+
+void MirrorDiscRules::show_reading() {
+  format_text_ = kReadingDrive;
+  size_text_.clear();
+  enter(State::NotReady);
 }
 
 void MirrorDiscRules::refresh(bool take_label) {
-  const DiscReading disc = letter() != 0 ? read_disc(letter()) : DiscReading{};
+  const char drive = letter();
+  if (drive == 0) {
+    take_disc(DiscReading{}, std::nullopt);
+    return;
+  }
+  show_reading();
+  calls_.run(&runner(), [this, drive, take_label]() -> DriveCalls::Then {
+    DiscReading disc = read_disc(drive);
+    std::optional<std::string> label = disc.present && take_label
+                                           ? std::optional(disc_label(drive).value_or(kNoTitle))
+                                           : std::nullopt;
+    return [this, disc = std::move(disc), label = std::move(label)] { take_disc(disc, label); };
+  });
+}
+
+void MirrorDiscRules::take_disc(const DiscReading& disc, const std::optional<std::string>& label) {
   format_text_ = disc.format_text;
   size_text_ = disc.size_text;
   if (!disc.present) {
     enter(State::NotReady);
     return;
   }
-  if (take_label) {
-    fields.title = disc_label(letter()).value_or(kNoTitle);
+  if (label) {
+    fields.title = *label;
   }
   enter(State::Ready);
 }
@@ -46,7 +75,7 @@ JobRunner::JobStart MirrorDiscRules::job(const ImageJobOrder& order) {
   return [drive = letter(), order](GmJobNotifyProc notify, void* context) {
     const GmImageFields header{order.title.c_str(), order.maker.c_str(), order.password.c_str(),
                                order.compress ? 1 : 0};
-    return gm_job_mirror(drive, order.image_path.c_str(), &header, nullptr, notify, context);
+    return gm_job_mirror(drive, order.output_path.c_str(), &header, nullptr, notify, context);
   };
 }
 

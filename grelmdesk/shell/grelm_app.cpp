@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QStatusBar>
 
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/dialogs/prompts.h"
@@ -29,7 +30,13 @@ std::string host_not_running_text(const std::string& cause) {
 
 }  // namespace
 
-CGrelmApp::CGrelmApp(AppEnvironment environment) : environment_(std::move(environment)) {}
+CGrelmApp::CGrelmApp(AppEnvironment environment)
+    : environment_(std::move(environment)), drive_calls_(environment_.drive_calls) {
+  if (drive_calls_ == nullptr) {
+    callers_thread_calls_ = std::make_unique<DriveCalls>(DriveCalls::Where::CallersThread);
+    drive_calls_ = callers_thread_calls_.get();
+  }
+}
 
 CGrelmApp::~CGrelmApp() {
   channel_.reset();

@@ -19,6 +19,7 @@ namespace grelmdesk {
 
 class CMainFrame;
 class CSplashWnd;
+class DriveCalls;
 class InstanceChannel;
 class Prompts;
 class VirtualDrives;
@@ -32,6 +33,9 @@ struct AppEnvironment {
   std::filesystem::path library_file;
   std::function<void()> restart_computer;
   PlayerFactory player_factory;  // empty until a music player is built in
+  // Where the calls that wait on a drive or the host run; none runs them on the caller's thread,
+  // for drives that answer at once.
+  DriveCalls* drive_calls = nullptr;
 };
 
 class CGrelmApp {
@@ -48,6 +52,7 @@ class CGrelmApp {
   void shutdown();
 
   AppEnvironment& environment() { return environment_; }
+  DriveCalls& drive_calls() { return *drive_calls_; }
   CMainFrame* main_frame() const { return main_frame_.get(); }
   CSplashWnd* splash() const { return splash_.get(); }
 
@@ -71,6 +76,8 @@ class CGrelmApp {
   bool keep_damaged_library_file();
 
   AppEnvironment environment_;
+  std::unique_ptr<DriveCalls> callers_thread_calls_;
+  DriveCalls* drive_calls_;
   std::optional<grelm::platform::NamedEvent> single_instance_;
   std::unique_ptr<CMainFrame> main_frame_;
   std::unique_ptr<CSplashWnd> splash_;

@@ -20,7 +20,9 @@
 #include <numeric>
 
 #include "grelmdesk/commands/command_ids.h"
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/image_commands.h"
+#include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/controls/hyperlink.h"
 #include "grelmdesk/dialogs/about_dialog.h"
@@ -50,6 +52,30 @@ constexpr int kLinkPadding = 20;
 constexpr char kReady[] = "Ready";
 constexpr char kEveryDriveFull[] = "Every Grelm CD drive holds an image: eject one first.";
 constexpr int kNoticeMilliseconds = 5000;
+
+std::string host_not_restarted(const grelm::platform::HostStartResult& started) {
+  if (started.state == grelm::platform::HostStart::NotInstalled) {
+    return with_path(kHostNotRestarted, "the virtual drive driver is not installed");
+  }
+  return with_path(kHostNotRestarted, started.cause);
+}
+
+// Asks the drives `ask` through the drive calls unless such a question, marked by `pending`, is
+// under way; `take` gets the answer back on this thread while `receiver` lives.
+template <typename Ask, typename Take>
+void ask_drives_once(DriveCalls& calls, QObject* receiver, VirtualDrives& drives, bool& pending,
+                     Ask ask, Take take) {
+  if (pending) {
+    return;
+  }
+  pending = true;
+  calls.run(receiver, [&drives, &pending, ask, take]() -> DriveCalls::Then {
+    return [&pending, take, answer = ask(drives)]() mutable {
+      pending = false;
+      take(std::move(answer));
+    };
+  });
+}
 
 QString clock_text() {
   const std::time_t now = std::time(nullptr);
@@ -90,8 +116,15 @@ CMainFrame::CMainFrame(CGrelmApp& app)
   splitter_->setChildrenCollapsible(false);
   setCentralWidget(splitter_);
 
-  commands_ = std::make_unique<ImageCommands>(
-      app_.library, *left_, *list_, app_.environment().drives, app_.environment().prompts);
+  commands_ =
+      std::make_unique<ImageCommands>(app_.library, *left_, *list_, app_.environment().drives,
+                                      app_.drive_calls(), app_.environment().prompts);
+  commands_->set_waiting_shown([this](const std::string& waiting) {
+    statusBar()->showMessage(QString::fromStdString(waiting));
+    if (waiting.empty()) {
+      update_command_ui();
+    }
+  });
   if (app_.environment().player_factory) {
     player_ = app_.environment().player_factory(this);
   }
@@ -110,8 +143,10 @@ CMainFrame::CMainFrame(CGrelmApp& app)
     if (!list_->selected_rows().empty()) run_command(kDeleteImage);
   });
   connect(list_, &CGrelmdeskView::row_activated, this, [this] {
-    if (list_->selected_rows().size() == 1 && !commands_->insert_into_first_empty_drive()) {
-      statusBar()->showMessage(QString::fromLatin1(kEveryDriveFull), kNoticeMilliseconds);
+    if (list_->selected_rows().size() == 1) {
+      commands_->insert_into_first_empty_drive([this] {
+        statusBar()->showMessage(QString::fromLatin1(kEveryDriveFull), kNoticeMilliseconds);
+      });
     }
     update_command_ui();
   });
@@ -232,11 +267,48 @@ void CMainFrame::show_image_popup(const QPoint& global_position) {
 }
 
 void CMainFrame::fill_letter_menu(QMenu* menu, bool insert) {
+  refresh_drive_states();
+  list_letters(menu, insert);
+  apply_command_ui();
+}
+
+void CMainFrame::list_letters(QMenu* menu, bool insert) {
   menu->clear();
-  for (const char letter : app_.environment().drives.virtual_letters()) {
+  for (const char letter : drive_states_.letters) {
     menu->addAction(actions_.action(insert ? insert_command(letter) : eject_command(letter)));
   }
-  update_command_ui();
+}
+
+void CMainFrame::take_drive_states(DriveStates states) {
+  const bool host_lost = drive_states_.host_running && !states.host_running;
+  const bool letters_changed = states.letters != drive_states_.letters;
+  drive_states_ = std::move(states);
+  if (letters_changed) {
+    const std::pair<QMenu*, bool> letter_menus[] = {
+        {insert_submenu_, true},      {eject_submenu_, false},     {toolbar_insert_menu_, true},
+        {toolbar_eject_menu_, false}, {image_popup_insert_, true}, {image_popup_eject_, false}};
+    for (const auto& [menu, insert] : letter_menus) {
+      if (menu != nullptr) {
+        list_letters(menu, insert);
+      }
+    }
+  }
+  apply_command_ui();
+  if (host_lost) {
+    start_host_again();
+  }
+}
+
+void CMainFrame::start_host_again() {
+  ask_drives_once(
+      app_.drive_calls(), this, app_.environment().drives, host_restart_pending_,
+      [](VirtualDrives& drives) { return drives.start_host_on_need(); },
+      [this](const grelm::platform::HostStartResult& started) {
+        refresh_drive_states();
+        const bool running = started.state == grelm::platform::HostStart::Running;
+        app_.environment().prompts.message(running ? kHostRestarted : host_not_restarted(started),
+                                           running ? MessageKind::Plain : MessageKind::Error);
+      });
 }
 
 void CMainFrame::build_main_menu_and_tray() {
@@ -349,26 +421,27 @@ CommandContext CMainFrame::command_context() {
   if (selected.size() == 1) {
     context.selected_format = list_->cells(selected.front())[kFormat];
   }
-  VirtualDrives& drives = app_.environment().drives;
-  context.drive_filled = [&drives](char letter) { return drives.filled(letter); };
+  context.drive_filled = [this](char letter) { return drive_states_.holds_image(letter); };
   context.player_available = player_ != nullptr;
   return context;
 }
 
 void CMainFrame::update_command_ui() {
+  apply_command_ui();
+  refresh_drive_states();
+}
+
+void CMainFrame::refresh_drive_states() {
+  ask_drives_once(
+      app_.drive_calls(), this, app_.environment().drives, drive_look_pending_,
+      [](VirtualDrives& drives) { return drives.states(); },
+      [this](DriveStates states) { take_drive_states(std::move(states)); });
+}
+
+void CMainFrame::apply_command_ui() {
   const CommandContext context = command_context();
-  std::vector<char> shown_letters = app_.environment().drives.virtual_letters();
-  std::map<char, bool> filled;
-  for (const char letter : shown_letters) {
-    filled[letter] = context.drive_filled(letter);
-  }
-  CommandContext cached = context;
-  cached.drive_filled = [&filled](char letter) {
-    const auto found = filled.find(letter);
-    return found != filled.end() && found->second;
-  };
   const int style = list_->list_style();
-  actions_.apply([&cached](int id) { return command_enabled(id, cached); },
+  actions_.apply([&context](int id) { return command_enabled(id, context); },
                  [this, style](int id) -> std::optional<bool> {
                    switch (id) {
                      case kToggleToolbar:
@@ -450,12 +523,17 @@ void CMainFrame::run_command(int id) {
       }
       break;
     }
-    case kMirrorDisc:
-      run_image_job<CMirrorDiscDlg>();
+    case kMirrorDisc: {
+      CMirrorDiscDlg dialog(app_.settings.default_folder, app_.environment().prompts,
+                            app_.drive_calls(), this);
+      run_image_job(dialog);
       break;
-    case kMirrorFolder:
-      run_image_job<CFolderImageDlg>();
+    }
+    case kMirrorFolder: {
+      CFolderImageDlg dialog(app_.settings.default_folder, app_.environment().prompts, this);
+      run_image_job(dialog);
       break;
+    }
     case kRipper:
       CRipperDlg(app_.settings.default_folder, app_.environment().prompts, this).exec();
       break;
@@ -489,9 +567,7 @@ void CMainFrame::run_command(int id) {
   update_command_ui();
 }
 
-template <typename Dialog>
-void CMainFrame::run_image_job() {
-  Dialog dialog(app_.settings.default_folder, app_.environment().prompts, this);
+void CMainFrame::run_image_job(ImageJobDialog& dialog) {
   connect(&dialog, &ImageJobDialog::image_made, this, &CMainFrame::insert_item_view);
   dialog.exec();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "grelmdesk/commands/command_enabling.h"
+#include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/shell/command_actions.h"
 #include "grelmdesk/shell/player_seam.h"
 
@@ -25,6 +26,7 @@ class CGrelmApp;
 class CGrelmdeskView;
 class CLeftView;
 class ImageCommands;
+class ImageJobDialog;
 
 class CMainFrame final : public QMainWindow {
   Q_OBJECT
@@ -42,11 +44,13 @@ class CMainFrame final : public QMainWindow {
   void remove_tray_icon();
 
   void run_command(int id);
-  // Applies the enabling rules and check marks to every action.
+  // Applies the enabling rules and check marks to every action, then again once a new look at
+  // the drives is back.
   void update_command_ui();
   CommandContext command_context();
 
-  // Empties the menu and lists the Insert (or Eject) item of each virtual drive.
+  // Empties the menu and lists the Insert (or Eject) item of each virtual drive of the last look
+  // at the drives, and looks again.
   void fill_letter_menu(QMenu* menu, bool insert);
 
   CommandActions& actions() { return actions_; }
@@ -71,6 +75,15 @@ class CMainFrame final : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void apply_command_ui();
+  // Looks at the drives off this thread unless a look is under way.
+  void refresh_drive_states();
+  // A look is back: the letter menus follow a change of letters.
+  void take_drive_states(DriveStates states);
+  void list_letters(QMenu* menu, bool insert);
+  // The host stopped answering while the program ran: it is started again off this thread, which
+  // the user is told, and it takes the drives' images again as at any start.
+  void start_host_again();
   void create_toolbar();
   void create_status_bar();
   void create_context_menus();
@@ -82,8 +95,7 @@ class CMainFrame final : public QMainWindow {
   void show_player();
   void make_room_for_player();
   // Runs the mirror disc or folder image dialog; the image it makes joins the current category.
-  template <typename Dialog>
-  void run_image_job();
+  void run_image_job(ImageJobDialog& dialog);
 
   CGrelmApp& app_;
   CommandActions actions_;
@@ -92,6 +104,9 @@ class CMainFrame final : public QMainWindow {
   QSplitter* splitter_;
   std::unique_ptr<ImageCommands> commands_;
   std::unique_ptr<PlayerWindow> player_;
+  DriveStates drive_states_;
+  bool drive_look_pending_ = false;
+  bool host_restart_pending_ = false;
   bool player_placed_ = false;  // the stored position and visibility have been applied
   QToolBar* toolbar_ = nullptr;
   QMenu* toolbar_insert_menu_ = nullptr;

@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts (with $build set): a fresh system root in $work, removed
 # again when the script ends together with the host it started, and fail(), which shows the
-# host's log. Sets work, GRELM_SYSROOT, GRELM_SHELL, grelm, host and host_pid.
+# host's log. Sets work, GRELM_SYSROOT, GRELM_SHELL, grelm, host and host_pid; without_user_systemd
+# keeps the programs from starting the host through a user systemd.
 work="$(mktemp -d)"
 export GRELM_SYSROOT="$work/root" GRELM_SHELL=off
 grelm="$build/bin/grelm"
@@ -63,6 +64,12 @@ start_host() {
     sleep 0.1
   done
   fail "the host did not start"
+}
+
+# A runtime folder without a user systemd, so that the programs start the host themselves.
+without_user_systemd() {
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # Kills the host outright, as a crash would.

@@ -60,6 +60,7 @@ class FakeDrives final : public VirtualDrives {
                ? host
                : grelm::platform::HostStartResult{grelm::platform::HostStart::NotInstalled, {}};
   }
+  bool host_running() override { return host.state == grelm::platform::HostStart::Running; }
   bool driver_installed() override { return installed; }
   std::vector<std::string> install_driver() override {
     ++installs;

@@ -8,9 +8,7 @@ build="$(cd "$1" && pwd)"
 export QT_QPA_PLATFORM=offscreen
 # shellcheck source=../e2e/host_fixture.sh
 . "$(dirname "$0")/../e2e/host_fixture.sh"
-# A runtime folder without a user systemd: the program starts the host itself.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+without_user_systemd
 host_pid_of() { "$build/bin/host_pid"; }
 
 # The host the program starts is stopped by the cleanup, whatever came of the test.

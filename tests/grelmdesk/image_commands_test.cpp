@@ -189,6 +189,21 @@ TEST_F(ImageCommandsTest, AFailedInsertOrEjectIsToldInAnErrorMessage) {
   EXPECT_EQ(prompts_.messages[1].kind, MessageKind::Error);
 }
 
+// An image cut short (as a copy that stopped half way) is not sent to the drive: the user is told
+// what grelm insert tells.
+TEST_F(ImageCommandsTest, AnIncompleteImageIsNotInsertedAndSaysWhy) {
+  const std::string image = make_image("cut.gmd", "Cut");
+  std::filesystem::resize_file(image, std::filesystem::file_size(image) / 2);
+  commands().insert_item_view("Cut", image);
+  list().select_row(0);
+  commands().insert('E');
+  EXPECT_TRUE(drives_.inserted.empty());
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text,
+            image + " is incomplete: it cannot read its last block, 0; it was not inserted.");
+  EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
+}
+
 TEST_F(ImageCommandsTest, TheLibrarysDrivesSayWhyAnInsertFailed) {
   // No host serves the drives of this system root.
   const std::string image = make_image("open.gmd", "Open");

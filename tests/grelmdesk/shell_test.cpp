@@ -148,6 +148,24 @@ TEST_F(ShellTest, ADriverThatCannotBeInstalledEndsWithTheDamagedMessageAndItsCau
   EXPECT_EQ(app().main_frame(), nullptr);
 }
 
+// The host stops while the program runs and cannot be started again: the user is told why, once.
+TEST_F(ShellTest, AHostThatStopsAndCannotStartAgainIsToldOnce) {
+  ASSERT_EQ(start(), CGrelmApp::Start::Running);
+  CMainFrame& frame = *app().main_frame();
+  drives_.letters.clear();
+  drives_.host = {grelm::platform::HostStart::Failed, "grelm-ios: fuse: device not found"};
+  frame.update_command_ui();
+  EXPECT_EQ(drives_.host_starts, 2);
+  expect_only_message(
+      "The host of the virtual drives, grelm-ios, stopped and could not be started again "
+      "(grelm-ios: fuse: device not found).",
+      MessageKind::Error);
+  frame.update_command_ui();
+  EXPECT_EQ(drives_.host_starts, 2);
+  EXPECT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_TRUE(frame.insert_submenu()->actions().isEmpty());
+}
+
 TEST_F(ShellTest, TheHostIsStartedOnNeedBeforeTheDrivesAreCounted) {
   ASSERT_EQ(start(), CGrelmApp::Start::Running);
   EXPECT_EQ(drives_.host_starts, 1);
@@ -500,8 +518,9 @@ TEST_F(ShellTest, MenusListTheVirtualDrivesByLetter) {
   frame.fill_letter_menu(toolbar_menu, false);
   EXPECT_EQ(texts_of(toolbar_menu),
             (QStringList{"Eject from Grelm CD Drive D:", "Eject form Grelm CD Drive F:"}));
-  EXPECT_EQ(texts_of(frame.insert_submenu()).size(), 2);
-  EXPECT_TRUE(texts_of(frame.insert_submenu()).contains("Insert to Grelm CD Drive E:"));
+  // The other letter menus follow the drives' new letters too.
+  EXPECT_EQ(texts_of(frame.insert_submenu()),
+            (QStringList{"Insert to Grelm CD Drive D:", "Insert to Grelm CD Drive F:"}));
 }
 
 // Each item's mnemonic as Qt reads it from the text; a failure names what has none or clashes.

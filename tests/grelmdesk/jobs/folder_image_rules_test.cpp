@@ -10,8 +10,8 @@
 
 #include "grelmcore/image/block_reader.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
-#include "tests/platform/scoped_env.h"
 #include "tests/platform/permission_bits_hold.h"
+#include "tests/platform/scoped_env.h"
 
 namespace grelmdesk::testing {
 namespace {
@@ -121,7 +121,8 @@ TEST_F(FolderImageRulesTest, AFailedBuildSaysWhyAndReturnsToReady) {
   std::string kept;
   std::getline(older, kept);
   EXPECT_EQ(kept, "an older file");
-  EXPECT_EQ(rules.percent(), 100);
+  // The bar is empty, not that of a finished job.
+  EXPECT_EQ(rules.percent(), 0);
   EXPECT_TRUE(made_.empty());
   rules.source_chosen(source().string());
   prompts_.message_answers = {true};  // overwrite

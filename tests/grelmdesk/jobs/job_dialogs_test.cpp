@@ -50,7 +50,7 @@ class JobDialogsTest : public JobTest {
 TEST_F(JobDialogsTest, TheMirrorDialogShowsItsDiscAndCannotCloseWhileBusy) {
   attach_data_disc('E', 400000, "SHOWN");
   ready();
-  CMirrorDiscDlg dialog(default_folder(), prompts_);
+  CMirrorDiscDlg dialog(default_folder(), prompts_, calls_);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Mirror CD-Disc Image");
   EXPECT_EQ(dialog.drive_list()->currentText(), "E:");
@@ -199,7 +199,7 @@ TEST_F(JobDialogsTest, TheRipperOffersFormatsAndItsMp3SettingsAreForMp3) {
 TEST_F(JobDialogsTest, TheMirrorDialogNamesAOneTrackAudioDiscAudio) {
   attach_audio_tracks('E', {75});
   ready();
-  CMirrorDiscDlg dialog(default_folder(), prompts_);
+  CMirrorDiscDlg dialog(default_folder(), prompts_, calls_);
   dialog.show();
   EXPECT_EQ(dialog.format_edit()->text(), "Audio");
   EXPECT_TRUE(dialog.start_button()->isEnabled());
@@ -239,7 +239,7 @@ TEST_F(JobDialogsTest, TheRipperDestroyedMidJobEndsItsJobFirst) {
 TEST_F(JobDialogsTest, TheMirrorDestroyedMidJobEndsItsJobFirst) {
   attach_audio_disc('E', {0, 40000, 40040}, 40080);
   ready();
-  auto dialog = std::make_unique<CMirrorDiscDlg>(default_folder(), prompts_);
+  auto dialog = std::make_unique<CMirrorDiscDlg>(default_folder(), prompts_, calls_);
   CShadeButton* start = dialog->start_button();
   destroy_mid_job(std::move(dialog), start);
   expect_no_drive_open();
@@ -263,7 +263,7 @@ TEST_P(ControlRoomTest, EveryControlHasRoomForItsWholeText) {
   QFont font = default_font;
   font.setPointSizeF(default_font.pointSizeF() * GetParam());
   QApplication::setFont(font);
-  CMirrorDiscDlg mirror(default_folder(), prompts_);
+  CMirrorDiscDlg mirror(default_folder(), prompts_, calls_);
   CFolderImageDlg folder(default_folder(), prompts_);
   CRipperDlg ripper(default_folder(), prompts_);
   const std::vector<std::pair<QDialog*, std::vector<CShadeButton*>>> dialogs{

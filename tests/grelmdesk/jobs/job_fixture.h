@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grelmdesk/commands/drive_calls.h"
 #include "tests/grelmcore/cdaccess/cd_fixture.h"
 #include "tests/grelmdesk/desk_fixture.h"
 
@@ -32,6 +33,8 @@ class JobTest : public grelm::cd::testing::CdFixture {
   std::string default_folder() const { return (folder() / "images").string(); }
 
   ScriptedPrompts prompts_;
+  // The emulated discs answer at once.
+  DriveCalls calls_{DriveCalls::Where::CallersThread};
 
  private:
   grelm::platform::testing::ScopedEnv shell_{"GRELM_SHELL", std::string("off")};

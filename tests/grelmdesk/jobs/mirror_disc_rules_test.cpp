@@ -1,14 +1,16 @@
 // The mirror disc dialog's rules over emulated discs: the opening values of a data disc, the size
 // of an audio disc, the class of discs of every shape, a drive change, the overwrite question, the
-// copy, abort with both answers, a failed copy and the Protected box.
+// copy, abort with both answers (over an earlier image too), a failed copy and the Protected box.
 #include "grelmdesk/jobs/mirror_disc_rules.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "grelmcore/grelmcore.h"
 #include "grelmdesk/commands/message_texts.h"
+#include "grelmdesk/jobs/disc_facts.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
 
 namespace grelmdesk::testing {
@@ -35,7 +37,7 @@ class MirrorDiscRulesTest : public JobTest {
 TEST_F(MirrorDiscRulesTest, DataDiscOpensWithFormatSizeLabelAndDefaultPath) {
   attach_data_disc('E', 51200, "GRELM_DATA");
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   EXPECT_EQ(rules.drives(), std::vector<std::string>{"E:"});
   EXPECT_EQ(rules.format_text(), "Data");
   EXPECT_EQ(rules.size_text(), "100 MB");
@@ -55,7 +57,7 @@ TEST_F(MirrorDiscRulesTest, AudioSizeIsTheStartOfTheLastTrack) {
   // 45:10.20 on the disc is LBA 203,120 (150 frames of lead-in); the disc runs on past it.
   attach_audio_disc('E', {0, 100000, 203120}, 210000);
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   EXPECT_EQ(rules.format_text(), "Audio");
   EXPECT_EQ(rules.size_text(), "45m:10s");
   EXPECT_EQ(rules.fields.title, "No title");
@@ -75,7 +77,7 @@ class MirrorDiscClasses : public MirrorDiscRulesTest,
 TEST_P(MirrorDiscClasses, FormatNamesTheClass) {
   attach('E', GetParam().tracks);
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   EXPECT_EQ(rules.format_text(), GetParam().format);
   EXPECT_EQ(rules.state(), State::Ready);
 }
@@ -94,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MirrorDiscRulesTest, AOneTrackAudioDiscIsCopiedAsAnAudioImage) {
   attach_audio_tracks('E', {100});
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   watch(rules);
   rules.start();
   ASSERT_EQ(rules.state(), State::Busy);
@@ -111,7 +113,7 @@ TEST_F(MirrorDiscRulesTest, AnotherDriveShowsItsDiscAndResetsThePath) {
   attach_data_disc('E', 1024, "FIRST");
   attach_audio_disc('F', {0, 300, 600}, 900);
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   rules.fields.image_path = folder() / "elsewhere.gmd";
   rules.drive_chosen(1);
   EXPECT_EQ(rules.format_text(), "Audio");
@@ -128,7 +130,7 @@ TEST_F(MirrorDiscRulesTest, NoDiscLeavesOnlyTheDriveListAndCancel) {
       *grelm::platform::DriveLetter::from_char('E'),
       {grelm::platform::DriveKind::EmulatedCdrom, folder() / "missing.cue"});
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   ASSERT_EQ(rules.drives(), std::vector<std::string>{"E:"});
   EXPECT_EQ(rules.format_text(), "No disc");
   EXPECT_EQ(rules.size_text(), "0 MB");
@@ -142,7 +144,7 @@ TEST_F(MirrorDiscRulesTest, StartOnAnExistingFileAnsweredCancelStartsNothing) {
   attach_data_disc('E', 64, "DISC");
   ready();
   std::ofstream(image()) << "keep me";
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   prompts_.message_answers = {false};
   rules.start();
   ASSERT_EQ(prompts_.messages.size(), 1u);
@@ -156,7 +158,7 @@ TEST_F(MirrorDiscRulesTest, StartOnAnExistingFileAnsweredCancelStartsNothing) {
 TEST_F(MirrorDiscRulesTest, ACopyReachesTheLibraryWithTheTypedTitleAndMaker) {
   attach_data_disc('E', 100, "DISC");
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   watch(rules);
   rules.fields.title = "Typed title";
   rules.fields.maker = "Typed maker";
@@ -183,7 +185,7 @@ TEST_F(MirrorDiscRulesTest, ACopyReachesTheLibraryWithTheTypedTitleAndMaker) {
 TEST_F(MirrorDiscRulesTest, AnUntickedProtectedBoxGivesAnUnprotectedImage) {
   attach_data_disc('E', 100, "DISC");
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   watch(rules);
   rules.protected_clicked(true);
   rules.password_confirmed("secret");
@@ -202,7 +204,7 @@ TEST_F(MirrorDiscRulesTest, AbortStopsAtTheNextCallbackThenAsksAboutTheFile) {
     SCOPED_TRACE(delete_it ? "OK deletes" : "Cancel keeps");
     std::filesystem::remove(image());
     prompts_.messages.clear();
-    MirrorDiscRules rules(prompts_, default_folder());
+    MirrorDiscRules rules(prompts_, calls_, default_folder());
     int asked_while_running = 0;
     prompts_.on_message = [&] { asked_while_running += rules.runner().running() ? 1 : 0; };
     watch(rules);
@@ -233,7 +235,59 @@ TEST_F(MirrorDiscRulesTest, AbortStopsAtTheNextCallbackThenAsksAboutTheFile) {
     rules.start();
     ASSERT_EQ(rules.state(), State::Busy);
     ASSERT_TRUE(wait_until([&] { return rules.state() == State::Ready; }));
-    EXPECT_FALSE(std::filesystem::exists(image()));
+    // Deleting the second partial image leaves the first one that was kept.
+    EXPECT_EQ(std::filesystem::exists(image()), !delete_it);
+    prompts_.on_message = nullptr;
+  }
+}
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The files of the image's folder other than the image itself.
+std::vector<std::string> files_beside(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_of(path))) {
+    if (entry.path() != path) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(MirrorDiscRulesTest, AbortOverAnEarlierImageKeepsItUntilThePartialOneIsKept) {
+  attach_data_disc('E', 400000, "LONG");
+  ready();
+  std::filesystem::create_directories(default_folder());
+  const std::string earlier = "the earlier image, byte for byte";
+  for (const bool delete_it : {true, false}) {
+    SCOPED_TRACE(delete_it ? "OK deletes" : "Cancel keeps");
+    std::ofstream(image(), std::ios::binary | std::ios::trunc) << earlier;
+    prompts_.messages.clear();
+    MirrorDiscRules rules(prompts_, calls_, default_folder());
+    std::string bytes_when_asked;
+    prompts_.on_message = [&] { bytes_when_asked = bytes_of(image()); };
+    QObject::connect(&rules.runner(), &JobRunner::progressed, &rules.runner(), [&rules] {
+      if (rules.state() == State::Busy) rules.abort();
+    });
+    prompts_.message_answers = {true, delete_it};  // overwrite, then the abort question
+    rules.start();
+    ASSERT_TRUE(wait_until([&] { return rules.state() == State::Ready; }));
+    ASSERT_EQ(prompts_.messages.size(), 2u);
+    EXPECT_EQ(prompts_.messages[1].text,
+              "Progress abort, the output file may be invalid, delete it?");
+    // Compared whole, not printed: a partial image is megabytes.
+    EXPECT_TRUE(bytes_when_asked == earlier) << bytes_when_asked.size() << " bytes when asked";
+    if (delete_it) {
+      EXPECT_TRUE(bytes_of(image()) == earlier);
+    } else {
+      ImageInfo info{};
+      EXPECT_EQ(gm_info(image().c_str(), &info), 1);
+      EXPECT_STREQ(info.title, "LONG");
+    }
+    EXPECT_TRUE(files_beside(image()).empty());
     prompts_.on_message = nullptr;
   }
 }
@@ -241,7 +295,7 @@ TEST_F(MirrorDiscRulesTest, AbortStopsAtTheNextCallbackThenAsksAboutTheFile) {
 TEST_F(MirrorDiscRulesTest, AFailedCopySaysWhyAndReturnsToReady) {
   attach_data_disc('E', 100, "DISC");
   ready();
-  MirrorDiscRules rules(prompts_, default_folder());
+  MirrorDiscRules rules(prompts_, calls_, default_folder());
   watch(rules);
   const std::string missing = (folder() / "no-such-folder" / "x.gmd").string();
   rules.fields.image_path = missing;
@@ -254,7 +308,8 @@ TEST_F(MirrorDiscRulesTest, AFailedCopySaysWhyAndReturnsToReady) {
   EXPECT_EQ(
       prompts_.messages[0].text,
       "Making " + missing + " failed: cannot create the image file: No such file or directory.");
-  EXPECT_EQ(rules.percent(), 100);
+  // The bar is empty, not that of a finished job.
+  EXPECT_EQ(rules.percent(), 0);
   EXPECT_EQ(rules.fields.title, "My title");
   EXPECT_TRUE(made_.empty());
   rules.fields.image_path = image();
