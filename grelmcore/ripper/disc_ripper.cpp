@@ -23,8 +23,8 @@
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/drive_opening.h"
 #include "grelmcore/common/thread_count.h"
+#include "grelmcore/ripper/mp3_track_encoder.h"
 #include "grelmcore/ripper/ripper.h"
-#include "grelmcore/ripper/track_encoder.h"
 
 namespace grelm::ripper {
 namespace {
@@ -41,7 +41,7 @@ enum class TrackState { Waiting, Encoding, Ripped, Failed };
 struct Track {
   const TrackToRip* job = nullptr;
   std::unique_ptr<Mp3Encoder> encoder;  // until the track begins
-  std::unique_ptr<TrackEncoder> output;
+  std::unique_ptr<Mp3TrackEncoder> output;
   std::deque<Piece> pieces;
   bool all_read = false;
   TrackState state = TrackState::Waiting;
@@ -114,7 +114,7 @@ DiscRip::~DiscRip() {
 
 RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
   for (Track& track : tracks_) {
-    track.encoder = TrackEncoder::make_encoder(settings);
+    track.encoder = Mp3TrackEncoder::make_encoder(settings);
     if (!track.encoder) return {0, false, kEncoderRefused};
   }
   for (std::size_t k = 0; k < tracks_.size(); ++k) {
@@ -164,7 +164,8 @@ bool DiscRip::begin_track(std::size_t k, std::string& reason) {
   }
   // Later tracks hold their MP3 bytes until the tracks before them are whole, so the files reach
   // the disk in track order and a full disk fails the track a one-by-one rip would fail.
-  track.output = std::make_unique<TrackEncoder>(std::move(file), std::move(track.encoder), k > 0);
+  track.output =
+      std::make_unique<Mp3TrackEncoder>(std::move(file), std::move(track.encoder), k > 0);
   {
     std::lock_guard lock(mutex_);
     track.state = TrackState::Encoding;
