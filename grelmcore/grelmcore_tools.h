@@ -237,8 +237,31 @@ GM_API const char* gm_track_performer(const GmDiscTitles* titles, uint32_t numbe
 typedef struct GmTrackToRip {
   uint32_t start; /* LBA */
   uint32_t frames;
-  const char* path; /* the MP3 file made */
+  const char* path; /* the file made */
 } GmTrackToRip;
+
+/* The formats of ripped files (GmRipSettings.format). */
+#define GM_RIP_FORMAT_MP3 0
+#define GM_RIP_FORMAT_FLAC 1
+#define GM_RIP_FORMAT_OPUS 2
+
+/* The tags of one track to rip: its number on the disc (0: none), title and performer (UTF-8;
+ * NULL or "" for none, a NULL performer stands for the disc's). */
+typedef struct GmTrackTags {
+  uint32_t number;
+  const char* title;
+  const char* performer;
+} GmTrackTags;
+
+/* How gm_job_rip_disc rips beside the MP3 settings; all zero rips as gm_rip_tracks does. FLAC
+ * and Opus files carry the tags as Vorbis comments; MP3 files are made without tags. */
+typedef struct GmRipSettings {
+  uint32_t format;         /* GM_RIP_FORMAT_MP3, _FLAC or _OPUS */
+  const char* album;       /* the disc's title; NULL or "" for none */
+  const char* performer;   /* the disc's performer; NULL or "" for none */
+  uint32_t track_count;    /* tracks on the disc, 0: not known */
+  const GmTrackTags* tags; /* one per track to rip, or NULL for none */
+} GmRipSettings;
 
 /* Rips `count` tracks of the disc in `drive`, in order: the disc is read once and the tracks are
  * encoded on up to `threads` threads (0 takes GRELM_THREADS or one per core), each file the one
@@ -359,6 +382,13 @@ GM_API GmJob* gm_job_pack_cue(const char* cue_path, const char* image_path,
 GM_API GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks,
                                 uint32_t count, const EncoderSettings* settings, uint32_t threads,
                                 GmJobNotifyProc notify, void* context);
+
+/* gm_job_rip_tracks in the format of `rip` (NULL: as gm_job_rip_tracks), with its tags; the job
+ * fails, ripping nothing, for a format it does not know. */
+GM_API GmJob* gm_job_rip_disc(const DriveDescriptor* drive, const GmTrackToRip* tracks,
+                              uint32_t count, const EncoderSettings* settings,
+                              const GmRipSettings* rip, uint32_t threads, GmJobNotifyProc notify,
+                              void* context);
 
 /* gm_insert_and_check as a job: its report tells the outcome (gm_job_insert_report) and, unless
  * the drive shows the image, the cause in words. */

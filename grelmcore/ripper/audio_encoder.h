@@ -10,6 +10,7 @@
 
 #include "grelmcore/common/file.h"
 #include "grelmcore/ripper/encoded_output.h"
+#include "grelmcore/ripper/encoder_settings.h"
 #include "grelmcore/ripper/track_tags.h"
 
 namespace grelm::ripper {
@@ -35,10 +36,11 @@ class AudioEncoder {
   const std::string& failure() const { return output_.failure(); }
 
  protected:
-  // Encodes into `file`, just created; `format` names it in failures. A holding encoder keeps
-  // what it encodes in memory until release(), so that tracks encoded side by side reach the
-  // disk one after another.
-  AudioEncoder(File file, const char* format, bool hold) : output_(std::move(file), format, hold) {}
+  // Encodes into `file`, just created, a file of `format`, which failures name. A holding encoder
+  // keeps what it encodes in memory until release(), so that tracks encoded side by side reach
+  // the disk one after another.
+  AudioEncoder(File file, AudioFormat format, bool hold)
+      : output_(std::move(file), title_of(format), hold) {}
 
   // `encoder` once its start(tags), which a format whose stream header carries the tags has,
   // succeeded; else nothing, with the reason. The format befriends its base for start().

@@ -25,6 +25,7 @@
 #include "grelmcore/common/thread_count.h"
 #include "grelmcore/ripper/mp3_track_encoder.h"
 #include "grelmcore/ripper/ripper.h"
+#include "grelmcore/ripper/track_encoders.h"
 
 namespace grelm::ripper {
 namespace {
@@ -40,8 +41,8 @@ enum class TrackState { Waiting, Encoding, Ripped, Failed };
 
 struct Track {
   const TrackToRip* job = nullptr;
-  std::unique_ptr<Mp3Encoder> encoder;  // until the track begins
-  std::unique_ptr<Mp3TrackEncoder> output;
+  std::unique_ptr<Mp3Encoder> encoder;  // of an MP3 rip, until the track begins
+  std::unique_ptr<AudioEncoder> output;
   std::deque<Piece> pieces;
   bool all_read = false;
   TrackState state = TrackState::Waiting;
@@ -56,7 +57,7 @@ class DiscRip {
   DiscRip(const DiscRip&) = delete;
   DiscRip& operator=(const DiscRip&) = delete;
 
-  RipOutcome run(int handle, const EncoderSettings& settings);
+  RipOutcome run(int handle, const EncoderSettings& settings, const RipChoices& choices);
 
  private:
   // False with the reason when track k cannot be read or begun (empty when an earlier track
@@ -72,6 +73,7 @@ class DiscRip {
   bool ended(std::size_t k) const { return ended_from_ <= k; }
 
   std::vector<Track> tracks_;
+  AudioFormat format_ = AudioFormat::Mp3;
   unsigned threads_;
   const Progress& progress_;
   std::size_t read_ahead_;
@@ -112,10 +114,12 @@ DiscRip::~DiscRip() {
   }
 }
 
-RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
+RipOutcome DiscRip::run(int handle, const EncoderSettings& settings, const RipChoices& choices) {
+  format_ = choices.format;
+  // LAME's shared tables are set up here, before any encoder thread runs.
   for (Track& track : tracks_) {
-    track.encoder = Mp3TrackEncoder::make_encoder(settings);
-    if (!track.encoder) return {0, false, kEncoderRefused};
+    if (format_ == AudioFormat::Mp3) track.encoder = Mp3TrackEncoder::make_encoder(settings);
+    if (format_ == AudioFormat::Mp3 && !track.encoder) return {0, false, kEncoderRefused};
   }
   for (std::size_t k = 0; k < tracks_.size(); ++k) {
     std::string reason;
@@ -159,13 +163,15 @@ bool DiscRip::begin_track(std::size_t k, std::string& reason) {
   Track& track = tracks_[k];
   File file = File::create(track.job->path.c_str());
   if (!file.is_open()) {
-    reason = std::string("cannot create the MP3 file: ") + std::strerror(errno);
+    reason =
+        std::string("cannot create the ") + title_of(format_) + " file: " + std::strerror(errno);
     return false;
   }
-  // Later tracks hold their MP3 bytes until the tracks before them are whole, so the files reach
-  // the disk in track order and a full disk fails the track a one-by-one rip would fail.
-  track.output =
-      std::make_unique<Mp3TrackEncoder>(std::move(file), std::move(track.encoder), k > 0);
+  // Later tracks hold their bytes until the tracks before them are whole, so the files reach the
+  // disk in track order and a full disk fails the track a one-by-one rip would fail.
+  track.output = start_track_encoder(format_, std::move(file), std::move(track.encoder),
+                                     track.job->tags, k > 0, reason);
+  if (!track.output) return false;
   {
     std::lock_guard lock(mutex_);
     track.state = TrackState::Encoding;
@@ -311,15 +317,15 @@ unsigned encoders_for(unsigned threads, unsigned cores, std::size_t tracks) {
 }
 
 RipOutcome rip_tracks(const DriveDescriptor& drive, std::span<const TrackToRip> tracks,
-                      const EncoderSettings& settings, unsigned threads, const Progress& progress,
-                      std::size_t read_ahead) {
+                      const EncoderSettings& settings, const RipChoices& choices, unsigned threads,
+                      const Progress& progress, std::size_t read_ahead) {
   const cd::DriveOpening opening = cd::open_drive_telling_use(cd::target_of(drive));
   const int handle = opening.handle;
   if (handle == 0) return {0, false, cd::unopened_reason(opening)};
   RipOutcome outcome;
   try {
     DiscRip rip(tracks, threads, progress, read_ahead);
-    outcome = rip.run(handle, settings);
+    outcome = rip.run(handle, settings, choices);
   } catch (const std::exception& error) {
     // No thread or no memory for the pieces: nothing more is ripped.
     outcome = {0, false, error.what()};

@@ -1,6 +1,6 @@
 // Ripping several tracks of one disc: the caller's thread reads the disc once, in order, and the
-// tracks are encoded on worker threads at once, as many as encoders_for gives. Every track's MP3
-// file is the file gm_ripper makes of that track alone.
+// tracks are encoded on worker threads at once, as many as encoders_for gives, in the rip's
+// format. Every track's MP3 file is the file gm_ripper makes of that track alone.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 
 #include "grelmcore/common/progress.h"
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/ripper/encoder_settings.h"
+#include "grelmcore/ripper/track_tags.h"
 
 namespace grelm::ripper {
 
@@ -17,6 +19,12 @@ struct TrackToRip {
   std::uint32_t start = 0;  // LBA
   std::uint32_t frames = 0;
   std::string path;
+  TrackTags tags;  // for the formats that carry them
+};
+
+// How a rip makes its files beside the MP3 settings.
+struct RipChoices {
+  AudioFormat format = AudioFormat::Mp3;
 };
 
 // The raw audio a rip reads ahead of its encoders, on any number of threads: about 25 minutes, so
@@ -42,7 +50,7 @@ unsigned encoders_for(unsigned threads, unsigned cores, std::size_t tracks);
 // far as it was written, as gm_ripper leaves it, and the outcome tells why it failed.
 // The frames read and not yet encoded never exceed `read_ahead` bytes, at least one read's.
 RipOutcome rip_tracks(const DriveDescriptor& drive, std::span<const TrackToRip> tracks,
-                      const EncoderSettings& settings, unsigned threads, const Progress& progress,
-                      std::size_t read_ahead = kReadAheadBytes);
+                      const EncoderSettings& settings, const RipChoices& choices, unsigned threads,
+                      const Progress& progress, std::size_t read_ahead = kReadAheadBytes);
 
 }  // namespace grelm::ripper

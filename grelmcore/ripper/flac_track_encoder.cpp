@@ -44,7 +44,8 @@ std::unique_ptr<FlacTrackEncoder> FlacTrackEncoder::create(File file, const Trac
 }
 
 FlacTrackEncoder::FlacTrackEncoder(File file, bool hold)
-    : AudioEncoder(std::move(file), "FLAC", hold), encoder_(FLAC__stream_encoder_new()) {}
+    : AudioEncoder(std::move(file), AudioFormat::Flac, hold),
+      encoder_(FLAC__stream_encoder_new()) {}
 
 FlacTrackEncoder::~FlacTrackEncoder() {
   if (encoder_ != nullptr) FLAC__stream_encoder_delete(encoder_);

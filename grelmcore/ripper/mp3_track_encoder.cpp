@@ -14,7 +14,7 @@ std::unique_ptr<Mp3Encoder> Mp3TrackEncoder::make_encoder(const EncoderSettings&
 }
 
 Mp3TrackEncoder::Mp3TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold)
-    : AudioEncoder(std::move(file), "MP3", hold),
+    : AudioEncoder(std::move(file), AudioFormat::Mp3, hold),
       encoder_(std::move(encoder)),
       staging_(new std::uint8_t[encoder_->chunk_bytes()]) {}
 

@@ -30,7 +30,7 @@ std::unique_ptr<OpusTrackEncoder> OpusTrackEncoder::create(File file, const Trac
 }
 
 OpusTrackEncoder::OpusTrackEncoder(File file, bool hold)
-    : AudioEncoder(std::move(file), "Opus", hold) {}
+    : AudioEncoder(std::move(file), AudioFormat::Opus, hold) {}
 
 OpusTrackEncoder::~OpusTrackEncoder() {
   if (encoder_ != nullptr) ope_encoder_destroy(encoder_);

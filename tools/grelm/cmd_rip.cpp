@@ -1,7 +1,9 @@
 // grelm rip LETTER OUTDIR: encodes the audio tracks of the audio disc in a CD-ROM drive to MP3
-// files named by track number ("1.mp3", "2.mp3", ...; a data track is named and left out) and, with
-// --playlist, lists them in "Winamp.m3u". --tags writes ID3v2.4 tags from the disc's titles (its
-// CD-Text, else its CUE sheet) and --name names the files from a template; with either the playlist
+// files (--format flac or opus for those) named by track number ("1.mp3", "2.mp3", ...; a data
+// track is named and left out) and, with --playlist, lists them in "Winamp.m3u". --tags tags the
+// files from the disc's titles (its CD-Text, else its CUE sheet): MP3 files with ID3v2.4 tags
+// written after the rip, FLAC and Opus files with Vorbis comments as they are encoded; --name names
+// the files from a template; with either the playlist
 // gives the titles and names the files relative to it. The disc is read once, in order, and the
 // tracks are encoded on several cores. Ripping stops at the first track that fails, names the cause
 // and removes that track's file; the playlist keeps the tracks done before it (a playlist that
@@ -38,7 +40,7 @@ using cdtext::DiscTitles;
 
 constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", true},
                                {"version", true}, {"playlist", false}, {"tags", false},
-                               {"name", true},    kThreadsOption};
+                               {"name", true},    {"format", true},    kThreadsOption};
 constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
 constexpr char kPlaylistName[] = "Winamp.m3u";
@@ -61,6 +63,22 @@ std::int32_t mode_index(const char* text) {
     if (std::strcmp(text, kModes[i]) == 0) return i;
   }
   throw UsageError("--mode takes stereo, joint, ms (joint with mid/side forced) or mono");
+}
+
+struct FileFormat {
+  std::uint32_t code;
+  const char* extension;
+};
+
+constexpr FileFormat kFormats[] = {
+    {GM_RIP_FORMAT_MP3, "mp3"}, {GM_RIP_FORMAT_FLAC, "flac"}, {GM_RIP_FORMAT_OPUS, "opus"}};
+
+FileFormat file_format(const char* text) {
+  if (text == nullptr) return kFormats[0];
+  for (const FileFormat& format : kFormats) {
+    if (std::strcmp(text, format.extension) == 0) return format;
+  }
+  throw UsageError("--format takes mp3, flac or opus");
 }
 
 std::int32_t version_index(const char* text) {
@@ -103,23 +121,26 @@ std::vector<std::uint8_t> chosen_tracks(const char* text, const TocRecord& toc) 
   return positions;
 }
 
-// The file names of the tracks at `positions`: "N.mp3", or from the template, each name once.
+// The file names of the tracks at `positions`: "N.mp3" (or the format's extension), or from the
+// template, each name once.
 std::vector<std::string> track_names(const std::vector<std::uint8_t>& positions,
-                                     const char* pattern, const DiscTitles& titles, int count) {
+                                     const char* pattern, const DiscTitles& titles, int count,
+                                     const std::string& extension) {
   std::vector<std::string> names;
   std::set<std::string> taken;
   for (const std::uint8_t k : positions) {
     const int number = k + 1;
     if (pattern == nullptr) {
-      names.push_back(std::to_string(number) + ".mp3");
+      names.push_back(std::to_string(number) + "." + extension);
       continue;
     }
     const DiscTitles::Track* track = titles.track(number);
-    std::string name = track_file_name(pattern, number, count, track ? track->title : "");
+    std::string name =
+        track_file_name(pattern, number, count, track ? track->title : "", extension);
     // Two tracks of one name (a template without %n, titles alike) keep both files.
-    const std::string stem = name.substr(0, name.size() - 4);
+    const std::string stem = name.substr(0, name.size() - extension.size() - 1);
     for (int copy = 2; !taken.insert(name).second; ++copy) {
-      name = stem + " (" + std::to_string(copy) + ").mp3";
+      name = stem + " (" + std::to_string(copy) + ")." + extension;
     }
     names.push_back(name);
   }
@@ -172,6 +193,7 @@ int run_rip(std::span<char* const> words) {
   const EncoderSettings settings{version_index(args.value("version")),
                                  bitrate_index(args.value("bitrate")),
                                  mode_index(args.value("mode"))};
+  const FileFormat format = file_format(args.value("format"));
   if (refuse_virtual_drive(letter, "ripping")) return kExitFailure;
   const auto toc = read_disc_toc(letter);
   if (!toc) return kExitFailure;
@@ -212,18 +234,29 @@ int run_rip(std::span<char* const> words) {
   const bool titled = args.has("tags") || args.value("name") != nullptr;
   const DiscTitles titles = titled ? rip_titles(letter, args.has("tags")) : DiscTitles{};
   const std::vector<std::string> names =
-      track_names(positions, args.value("name"), titles, toc->last);
+      track_names(positions, args.value("name"), titles, toc->last, format.extension);
   std::vector<std::string> paths;
   std::vector<GmTrackToRip> tracks;
+  std::vector<GmTrackTags> track_tags;
   for (std::size_t p = 0; p < positions.size(); ++p) paths.push_back((folder / names[p]).string());
   for (std::size_t p = 0; p < positions.size(); ++p) {
     const std::uint8_t k = positions[p];
     tracks.push_back({toc->entries[k].start, toc->entries[k].length, paths[p].c_str()});
+    const DiscTitles::Track* titled_track = titles.track(k + 1);
+    track_tags.push_back({static_cast<std::uint32_t>(k + 1),
+                          titled_track ? titled_track->title.c_str() : nullptr,
+                          titled_track ? titled_track->performer.c_str() : nullptr});
   }
+  // Only FLAC and Opus take their tags while they are encoded.
+  const bool embedded_tags = args.has("tags") && format.code != GM_RIP_FORMAT_MP3;
+  const GmRipSettings rip_settings{format.code, embedded_tags ? titles.album.c_str() : nullptr,
+                                   embedded_tags ? titles.performer.c_str() : nullptr,
+                                   embedded_tags ? std::uint32_t{toc->last} : 0,
+                                   embedded_tags ? track_tags.data() : nullptr};
   ProgressBar bar("ripping");
   const FinishedJob rip(
-      gm_job_rip_tracks(&drive, tracks.data(), static_cast<std::uint32_t>(tracks.size()), &settings,
-                        thread_count(args), nullptr, nullptr),
+      gm_job_rip_disc(&drive, tracks.data(), static_cast<std::uint32_t>(tracks.size()), &settings,
+                      &rip_settings, thread_count(args), nullptr, nullptr),
       &bar);
   const std::uint32_t ripped = gm_job_written_count(rip.job());
   if (ripped == tracks.size()) {
@@ -244,7 +277,8 @@ int run_rip(std::span<char* const> words) {
     std::printf("Ripped track %d to %s\n", number, path);
     const TrackTags tags = tags_of(titles, number, toc->last);
     std::string reason;
-    if (args.has("tags") && !write_track_tags(path, tags, reason)) {
+    if (args.has("tags") && format.code == GM_RIP_FORMAT_MP3 &&
+        !write_track_tags(path, tags, reason)) {
       print_error("tagging %s failed: %s", path, reason.c_str());
       status = kExitFailure;
     }

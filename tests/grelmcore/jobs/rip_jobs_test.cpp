@@ -145,5 +145,29 @@ TEST_F(RipJobsTest, ARunningJobCanBePolled) {
   gm_job_free(job);
 }
 
+// A format the job does not know fails it before anything is made; no rip settings rip MP3.
+TEST_F(RipJobsTest, TheFormatIsOneOfThree) {
+  DriveDescriptor drive{};
+  ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
+  const std::string file = path("format", 'F');
+  const GmTrackToRip wanted{0, 75, file.c_str()};
+  const GmRipSettings unknown{GM_RIP_FORMAT_OPUS + 1, nullptr, nullptr, 0, nullptr};
+  GmJob* job = gm_job_rip_disc(&drive, &wanted, 1, &settings_, &unknown, 1, nullptr, nullptr);
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_FAILED);
+  EXPECT_STREQ(gm_job_cause(job), "the rip's format is none of MP3, FLAC and Opus");
+  EXPECT_FALSE(std::ifstream(file).is_open());
+  gm_job_free(job);
+
+  job = gm_job_rip_disc(&drive, &wanted, 1, &settings_, nullptr, 1, nullptr, nullptr);
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_DONE) << gm_job_cause(job);
+  const Bytes mp3 = file_bytes(file);
+  ASSERT_GE(mp3.size(), 2u);
+  EXPECT_EQ(mp3[0], 0xFF) << "no MPEG frame starts the file";
+  EXPECT_EQ(mp3[1] & 0xE0, 0xE0) << "no MPEG frame starts the file";
+  gm_job_free(job);
+}
+
 }  // namespace
 }  // namespace grelm::jobs

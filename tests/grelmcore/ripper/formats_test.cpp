@@ -14,6 +14,7 @@
 #include "grelmcore/ripper/encoder_settings.h"
 #include "grelmcore/ripper/flac_track_encoder.h"
 #include "grelmcore/ripper/opus_track_encoder.h"
+#include "grelmcore/ripper/track_encoders.h"
 #include "tests/grelmcore/ripper/peer_command.h"
 #include "tests/grelmcore/test_image_files.h"
 
@@ -46,10 +47,7 @@ const TrackTags kTags = {3, 12, "Déjà vu", "Die Ärzte", "Grüße aus Köln"};
 
 std::unique_ptr<AudioEncoder> make(AudioFormat format, const std::string& path, bool hold,
                                    std::string& reason) {
-  File file = File::create(path.c_str());
-  if (format == AudioFormat::Flac)
-    return FlacTrackEncoder::create(std::move(file), kTags, hold, reason);
-  return OpusTrackEncoder::create(std::move(file), kTags, hold, reason);
+  return start_track_encoder(format, File::create(path.c_str()), nullptr, kTags, hold, reason);
 }
 
 struct FormatCase {
