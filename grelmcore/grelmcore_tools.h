@@ -254,13 +254,20 @@ typedef struct GmTrackTags {
 } GmTrackTags;
 
 /* How gm_job_rip_disc rips beside the MP3 settings; all zero rips as gm_rip_tracks does. FLAC
- * and Opus files carry the tags as Vorbis comments; MP3 files are made without tags. */
+ * and Opus files carry the tags as Vorbis comments; MP3 files are made without tags. A secure
+ * rip reads every stretch of frames until two reads of each frame agree (at most 8 reads), with
+ * the drive's C2 error pointers where it gives them; a frame no two reads agree on fails its
+ * track, naming the frame, and is never encoded. The rip log tells the drive, the read offset
+ * (0), the mode, the disc's freedb, AccurateRip and MusicBrainz ids and for every track read its
+ * frames, CRC-32, AccurateRip v1 and v2 checksums, confirmation and suspicious positions. */
 typedef struct GmRipSettings {
   uint32_t format;         /* GM_RIP_FORMAT_MP3, _FLAC or _OPUS */
+  uint32_t secure;         /* nonzero: a secure rip */
   const char* album;       /* the disc's title; NULL or "" for none */
   const char* performer;   /* the disc's performer; NULL or "" for none */
   uint32_t track_count;    /* tracks on the disc, 0: not known */
   const GmTrackTags* tags; /* one per track to rip, or NULL for none */
+  const char* log_path;    /* the rip log written when the rip ends; NULL for none */
 } GmRipSettings;
 
 /* Rips `count` tracks of the disc in `drive`, in order: the disc is read once and the tracks are
@@ -383,8 +390,9 @@ GM_API GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip
                                 uint32_t count, const EncoderSettings* settings, uint32_t threads,
                                 GmJobNotifyProc notify, void* context);
 
-/* gm_job_rip_tracks in the format of `rip` (NULL: as gm_job_rip_tracks), with its tags; the job
- * fails, ripping nothing, for a format it does not know. */
+/* gm_job_rip_tracks as `rip` tells (NULL: as gm_job_rip_tracks); the job fails, ripping
+ * nothing, for a format it does not know, and fails with the cause when the rip log asked for
+ * cannot be written (the tracks ripped stay and are in its paths written). */
 GM_API GmJob* gm_job_rip_disc(const DriveDescriptor* drive, const GmTrackToRip* tracks,
                               uint32_t count, const EncoderSettings* settings,
                               const GmRipSettings* rip, uint32_t threads, GmJobNotifyProc notify,

@@ -12,6 +12,7 @@
 #include "grelmcore/jobs/owned_text.h"
 #include "grelmcore/jobs/waiting_run.h"
 #include "grelmcore/ripper/disc_ripper.h"
+#include "grelmcore/ripper/rip_log.h"
 #include "grelmcore/ripper/ripper.h"
 
 namespace grelm::jobs {
@@ -27,6 +28,7 @@ struct TracksOrder {
   ripper::RipChoices choices;
   unsigned threads = 0;
   bool known_format = true;
+  std::string log_path;  // empty: no log
 };
 
 struct RangeOrder {
@@ -75,11 +77,16 @@ std::optional<TracksOrder> tracks_order(const DriveDescriptor* drive, const GmTr
   if (drive == nullptr || settings == nullptr || (tracks == nullptr && count != 0)) {
     return std::nullopt;
   }
-  TracksOrder order{*drive, {}, *settings, {}, threads != 0 ? threads : configured_thread_count()};
+  TracksOrder order;
+  order.drive = *drive;
+  order.settings = *settings;
+  order.threads = threads != 0 ? threads : configured_thread_count();
   const GmRipSettings chosen = rip != nullptr ? *rip : GmRipSettings{};
   const std::optional<ripper::AudioFormat> format = format_of(chosen.format);
   order.known_format = format.has_value();
   order.choices.format = format.value_or(ripper::AudioFormat::Mp3);
+  order.choices.secure = chosen.secure != 0;
+  order.log_path = text_of(chosen.log_path);
   for (std::uint32_t k = 0; k < count; ++k) {
     order.tracks.push_back(
         {tracks[k].start, tracks[k].frames, text_of(tracks[k].path), tags_of(chosen, k)});
@@ -109,8 +116,19 @@ Job::Body tracks_body(std::optional<TracksOrder> wanted) {
     const ripper::RipOutcome outcome =
         ripper::rip_tracks(order.drive, order.tracks, order.settings, order.choices, order.threads,
                            track_steps(job, order.tracks));
-    Report report = finished(outcome.ripped == order.tracks.size(), outcome.reason,
-                             "the tracks were not ripped");
+    std::string cause = outcome.reason;
+    bool done = outcome.ripped == order.tracks.size();
+    std::string log_failure;
+    if (!order.log_path.empty() &&
+        !ripper::write_rip_log(order.log_path,
+                               ripper::rip_log_text(order.tracks, order.choices, outcome),
+                               log_failure) &&
+        done) {
+      // The tracks are whole; the cause of a failed rip comes before its log's.
+      done = false;
+      cause = std::move(log_failure);
+    }
+    Report report = finished(done, std::move(cause), "the tracks were not ripped");
     for (std::size_t k = 0; k < outcome.ripped; ++k) report.written.push_back(order.tracks[k].path);
     return report;
   };

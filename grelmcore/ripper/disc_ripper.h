@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "facts/raw_toc.h"
 #include "grelmcore/common/progress.h"
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/ripper/accuraterip.h"
 #include "grelmcore/ripper/encoder_settings.h"
 #include "grelmcore/ripper/track_tags.h"
 
@@ -25,6 +29,13 @@ struct TrackToRip {
 // How a rip makes its files beside the MP3 settings.
 struct RipChoices {
   AudioFormat format = AudioFormat::Mp3;
+  bool secure = false;  // every stretch read until two reads agree (secure_reader.h)
+};
+
+// What the reads of one track found.
+struct TrackReading {
+  TrackChecksums checksums;               // of the frames read, the whole track once it is read
+  std::vector<std::uint32_t> suspicious;  // LBAs a secure rip confirmed with doubt
 };
 
 // The raw audio a rip reads ahead of its encoders, on any number of threads: about 25 minutes, so
@@ -32,10 +43,15 @@ struct RipChoices {
 inline constexpr std::size_t kReadAheadBytes = std::size_t{256} << 20;
 
 struct RipOutcome {
-  std::size_t ripped = 0;           // tracks ripped whole, from the first on
-  bool stopped = false;             // the progress callback answered 0
-  std::string reason;               // why track `ripped` was not, when there is one
-  std::size_t most_read_ahead = 0;  // the most raw audio that was read and not yet encoded
+  std::size_t ripped = 0;              // tracks ripped whole, from the first on
+  bool stopped = false;                // the progress callback answered 0
+  std::string reason;                  // why track `ripped` was not, when there is one
+  std::size_t most_read_ahead = 0;     // the most raw audio that was read and not yet encoded
+  std::vector<TrackReading> readings;  // of the tracks read, in order, the failed one's too
+  std::optional<std::vector<cd::Track>> toc;  // the disc's, when it could be read
+  std::string drive_name;                     // its INQUIRY's vendor, product and revision
+  bool c2_pointers = false;                   // a secure rip had the drive's C2 error pointers
+  std::uint64_t frame_reads = 0;              // frames a secure rip asked the drive for
 };
 
 // The tracks a rip of `tracks` on `threads` encodes side by side. `threads`, unless they are the

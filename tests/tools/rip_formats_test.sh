@@ -2,7 +2,8 @@
 # grelm rip in each format over an emulated disc of three tracks with CD-Text: FLAC files decode
 # with flac to the very frames of their tracks, Opus files (opusdec) and MP3 files (mpg123) to
 # each track's length within a millisecond and to audio like it, mutagen reads the disc's titles
-# from the files of all three formats, and the playlist lists the files made.
+# from the files of all three formats, and the playlist lists the files made; a rip log is beside
+# them all, a CUE sheet beside the FLAC files.
 # Usage: rip_formats_test.sh BUILD_DIR   (as Windows NT: the drives reached by pass-through)
 # shellcheck source=disc_fixture.sh
 . "$(dirname "$0")/disc_fixture.sh" "$1"
@@ -50,7 +51,10 @@ performers=("The Testers" "Guest" "The Testers")
 for format in mp3 flac opus; do
   "$grelm" rip E "$format" --format "$format" --tags --playlist > "$format.out" 2> "$format.err" ||
     fail "rip to $format: $(cat "$format.err")"
-  [ "$(ls "$format" | tr '\n' ' ')" = "1.$format 2.$format 3.$format Winamp.m3u " ] ||
+  # Beside the tracks the playlist, the rip's log and, of lossless files, the CUE sheet.
+  sheet=""
+  [ "$format" != flac ] || sheet="rip.cue "
+  [ "$(LC_ALL=C ls "$format" | tr '\n' ' ')" = "1.$format 2.$format 3.$format Winamp.m3u ${sheet}rip.log " ] ||
     fail "the $format rip made $(ls "$format")"
   for t in 1 2 3; do
     file=$format/$t.$format

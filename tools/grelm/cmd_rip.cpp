@@ -3,8 +3,9 @@
 // track is named and left out) and, with --playlist, lists them in "Winamp.m3u". --tags tags the
 // files from the disc's titles (its CD-Text, else its CUE sheet): MP3 files with ID3v2.4 tags
 // written after the rip, FLAC and Opus files with Vorbis comments as they are encoded; --name names
-// the files from a template; with either the playlist
-// gives the titles and names the files relative to it. The disc is read once, in order, and the
+// the files from a template; --secure reads every frame until two reads agree. Beside the files the
+// rip's log ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With
+// --tags or --name the playlist gives the titles and names the files relative to it. The disc is read once, in order, and the
 // tracks are encoded on several cores. Ripping stops at the first track that fails, names the cause
 // and removes that track's file; the playlist keeps the tracks done before it (a playlist that
 // cannot be written whole is removed).
@@ -29,6 +30,7 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/job_wait.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/rip_cue_sheet.h"
 #include "tools/grelm/threads.h"
 #include "tools/grelm/track_names.h"
 #include "tools/grelm/track_tags.h"
@@ -38,12 +40,14 @@ namespace {
 
 using cdtext::DiscTitles;
 
-constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", true},
-                               {"version", true}, {"playlist", false}, {"tags", false},
-                               {"name", true},    {"format", true},    kThreadsOption};
+constexpr Option kOptions[] = {
+    {"tracks", true}, {"bitrate", true}, {"mode", true},   {"version", true}, {"playlist", false},
+    {"tags", false},  {"name", true},    {"format", true}, {"secure", false}, kThreadsOption};
 constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
 constexpr char kPlaylistName[] = "Winamp.m3u";
+constexpr char kLogName[] = "rip.log";
+constexpr char kCueSheetName[] = "rip.cue";
 
 std::int32_t bitrate_index(const char* text) {
   if (text == nullptr) return 8;
@@ -182,6 +186,29 @@ DiscTitles rip_titles(std::int32_t letter, bool tags) {
   return found.titles;
 }
 
+// The sheet that burns the FLAC files back to the disc; false, named, when it cannot be written.
+bool write_cue_sheet(const std::filesystem::path& path, const DiscTitles& titles,
+                     const std::vector<std::uint8_t>& positions,
+                     const std::vector<GmTrackToRip>& tracks,
+                     const std::vector<std::string>& names) {
+  std::vector<RippedTrack> ripped;
+  for (std::size_t p = 0; p < positions.size(); ++p) {
+    ripped.push_back({positions[p] + 1, tracks[p].start, names[p]});
+  }
+  const std::string sheet = rip_cue_sheet(titles, ripped);
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  bool written = file != nullptr;
+  if (file != nullptr) {
+    written = std::fwrite(sheet.data(), 1, sheet.size(), file) == sheet.size();
+    written = std::fclose(file) == 0 && written;
+  }
+  if (written) return true;
+  print_error("writing %s failed: %s", path.c_str(), errno_text("write error"));
+  remove_incomplete(path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int run_rip(std::span<char* const> words) {
@@ -249,10 +276,14 @@ int run_rip(std::span<char* const> words) {
   }
   // Only FLAC and Opus take their tags while they are encoded.
   const bool embedded_tags = args.has("tags") && format.code != GM_RIP_FORMAT_MP3;
-  const GmRipSettings rip_settings{format.code, embedded_tags ? titles.album.c_str() : nullptr,
+  const std::string log_path = (folder / kLogName).string();
+  const GmRipSettings rip_settings{format.code,
+                                   args.has("secure") ? 1u : 0u,
+                                   embedded_tags ? titles.album.c_str() : nullptr,
                                    embedded_tags ? titles.performer.c_str() : nullptr,
                                    embedded_tags ? std::uint32_t{toc->last} : 0,
-                                   embedded_tags ? track_tags.data() : nullptr};
+                                   embedded_tags ? track_tags.data() : nullptr,
+                                   log_path.c_str()};
   ProgressBar bar("ripping");
   const FinishedJob rip(
       gm_job_rip_disc(&drive, tracks.data(), static_cast<std::uint32_t>(tracks.size()), &settings,
@@ -290,6 +321,17 @@ int run_rip(std::span<char* const> words) {
                    static_cast<int>(tracks[p].frames / cd::kFramesPerSecond), artist.c_str(),
                    title.c_str(), titled ? names[p].c_str() : path);
     }
+  }
+  if (ripped == tracks.size() && gm_job_outcome(rip.job()) != GM_JOB_DONE) {
+    print_error("%s", rip.cause());
+    status = kExitFailure;
+  }
+  if (ripped == tracks.size() && format.code == GM_RIP_FORMAT_FLAC &&
+      !write_cue_sheet(
+          folder / kCueSheetName,
+          titled ? titles : disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET).titles,
+          positions, tracks, names)) {
+    status = kExitFailure;
   }
   if (playlist != nullptr) {
     const bool written = std::ferror(playlist) == 0;

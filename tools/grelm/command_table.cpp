@@ -96,10 +96,15 @@ constexpr Command kCommands[] = {
      true},
     {"rip", run_rip,
      "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
-     "       [--threads N] [--tags] [--name TEMPLATE] [--format mp3|flac|opus]",
+     "       [--threads N] [--tags] [--name TEMPLATE] [--format mp3|flac|opus] [--secure]",
      "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
-     "                          (FOLDER is created when it does not exist)\n"
+     "                          (FOLDER is created when it does not exist), with the rip's\n"
+     "                          log FOLDER/rip.log (checksums, AccurateRip, disc ids) and, of\n"
+     "                          FLAC files, the CUE sheet FOLDER/rip.cue\n"
      "      --format FORMAT     mp3 (default; the MP3 options apply), flac (lossless) or opus\n"
+     "      --secure            read every stretch until two reads agree (at most 8 reads,\n"
+     "                          with the drive's C2 error pointers); a frame never confirmed\n"
+     "                          fails its track\n"
      "      --tracks 1,3        only these audio tracks (default all; data tracks are left\n"
      "                          out and named)\n"
      "      --bitrate KBPS      32 to 320 (default 128)\n"

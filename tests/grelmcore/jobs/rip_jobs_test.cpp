@@ -151,7 +151,7 @@ TEST_F(RipJobsTest, TheFormatIsOneOfThree) {
   ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
   const std::string file = path("format", 'F');
   const GmTrackToRip wanted{0, 75, file.c_str()};
-  const GmRipSettings unknown{GM_RIP_FORMAT_OPUS + 1, nullptr, nullptr, 0, nullptr};
+  const GmRipSettings unknown{GM_RIP_FORMAT_OPUS + 1, 0, nullptr, nullptr, 0, nullptr, nullptr};
   GmJob* job = gm_job_rip_disc(&drive, &wanted, 1, &settings_, &unknown, 1, nullptr, nullptr);
   ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
   EXPECT_EQ(gm_job_outcome(job), GM_JOB_FAILED);
