@@ -5,10 +5,10 @@
 // written after the rip, FLAC and Opus files with Vorbis comments as they are encoded; --name names
 // the files from a template; --secure reads every frame until two reads agree. Beside the files the
 // rip's log ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With
-// --tags or --name the playlist gives the titles and names the files relative to it. The disc is read once, in order, and the
-// tracks are encoded on several cores. Ripping stops at the first track that fails, names the cause
-// and removes that track's file; the playlist keeps the tracks done before it (a playlist that
-// cannot be written whole is removed).
+// --tags or --name the playlist gives the titles and names the files relative to it. The disc is
+// read once, in order, and the tracks are encoded on several cores. Ripping stops at the first
+// track that fails, names the cause and removes that track's file; the playlist keeps the tracks
+// done before it (a playlist that cannot be written whole is removed).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
