@@ -11,8 +11,8 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source=bench_data.sh
 . "$top/bench/bench_data.sh"
-bench_setup run.sh 5 mksquashfs squashfuse zstd lzop lame sox xorriso genisoimage /usr/bin/time \
-  fusermount3 taskset perl bc
+bench_setup run.sh 5 mksquashfs squashfuse zstd lzop lame flac opusenc sox xorriso genisoimage \
+  /usr/bin/time fusermount3 taskset perl bc
 perl -MTime::HiRes -e 1 || { echo "run.sh: perl lacks Time::HiRes" >&2; exit 1; }
 host="$(dirname "$grelm")/grelm-ios"
 baseline="${GRELM_BENCH_BASELINE:-}"
@@ -122,6 +122,31 @@ rip_lame() {
     -s 44.1 --bitwidth 16 --signed --little-endian -m j -b 128 --cbr -q 2 -t --nores {} {}.mp3'
 }
 pair "rip, 3 tracks / lame x3 (xargs -P3)" "1.00" rip_ours rip_lame rip_before
+# The same tracks to FLAC and to Opus against flac -8 and opusenc, three at once; and a secure rip
+# of the clean disc against a normal one, both to FLAC.
+rip_to() { rm -rf rip/out; mkdir rip/out; cat rip/audio.bin >/dev/null; timed "${rip_env[@]}" "$1" rip E rip/out "${@:2}"; }
+rip_flac_ours() { rip_to "$grelm" --format flac; }
+rip_flac_before() { rip_to "$baseline" --format flac; }
+rip_flac_peer() {
+  rm -f rip/t?.raw.flac
+  cat rip/t?.raw >/dev/null
+  timed sh -c 'printf "%s\n" rip/t1.raw rip/t2.raw rip/t3.raw | xargs -P3 -I{} flac -8 -s -f \
+    --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=44100 \
+    -o {}.flac {}'
+}
+pair "rip --format flac, 3 tracks / flac -8 x3 (xargs -P3)" "1.00" rip_flac_ours rip_flac_peer rip_flac_before
+rip_opus_ours() { rip_to "$grelm" --format opus; }
+rip_opus_before() { rip_to "$baseline" --format opus; }
+rip_opus_peer() {
+  rm -f rip/t?.raw.opus
+  cat rip/t?.raw >/dev/null
+  timed sh -c 'printf "%s\n" rip/t1.raw rip/t2.raw rip/t3.raw | xargs -P3 -I{} opusenc --quiet \
+    --raw --raw-rate 44100 --raw-chan 2 --raw-bits 16 {} {}.opus'
+}
+pair "rip --format opus, 3 tracks / opusenc x3 (xargs -P3)" "1.00" rip_opus_ours rip_opus_peer rip_opus_before
+rip_secure_ours() { rip_to "$grelm" --format flac --secure; }
+rip_secure_before() { rip_to "$baseline" --format flac --secure; }
+pair "rip --format flac --secure / rip --format flac" "1.30" rip_secure_ours rip_flac_ours rip_secure_before
 "${rip_env[@]}" "$grelm" detach E >/dev/null
 
 # --- Drives: grelm-ios serving one virtual drive, against squashfuse mounts of the same files.

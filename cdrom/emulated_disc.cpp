@@ -45,8 +45,9 @@ cdtext::DiscTitles titles_of(const disc::Disc& disc) {
 
 }  // namespace
 
-EmulatedDisc::EmulatedDisc(disc::DiscReader reader)
-    : reader_(std::make_unique<const disc::DiscReader>(std::move(reader))) {
+EmulatedDisc::EmulatedDisc(disc::DiscReader reader, DiscFaults faults)
+    : reader_(std::make_unique<const disc::DiscReader>(std::move(reader))),
+      faults_(std::move(faults)) {
   const std::vector<const disc::Track*> tracks = disc().tracks();
   cd_text_ = cd_text_answer(titles_of(disc()), tracks.front()->number, tracks.back()->number);
 }
@@ -55,8 +56,10 @@ std::variant<std::unique_ptr<EmulatedDisc>, std::string> EmulatedDisc::load(
     const std::filesystem::path& path) {
   auto loaded = load_disc(path);
   if (auto* cause = std::get_if<std::string>(&loaded)) return std::move(*cause);
-  return std::unique_ptr<EmulatedDisc>(
-      new EmulatedDisc(std::move(std::get<disc::DiscReader>(loaded))));
+  auto faults = DiscFaults::from_environment();
+  if (auto* cause = std::get_if<std::string>(&faults)) return std::move(*cause);
+  return std::unique_ptr<EmulatedDisc>(new EmulatedDisc(
+      std::move(std::get<disc::DiscReader>(loaded)), std::move(std::get<DiscFaults>(faults))));
 }
 
 ScsiAddress EmulatedDisc::address_of(DriveLetter letter) {
@@ -156,11 +159,13 @@ bool EmulatedDisc::read_cd_text(std::size_t allocation, std::span<std::uint8_t> 
 }
 
 std::optional<std::uint8_t> EmulatedDisc::read_cd(std::span<const std::uint8_t> cdb,
-                                                  std::span<std::uint8_t> data) const {
-  if (cdb.size() < 12 || (cdb[9] != scsi::kReadCdUserData && cdb[9] != scsi::kReadCdWholeSector)) {
+                                                  std::span<std::uint8_t> data) {
+  if (cdb.size() < 12 || (cdb[9] != scsi::kReadCdUserData && cdb[9] != scsi::kReadCdWholeSector &&
+                          cdb[9] != scsi::kReadCdUserDataC2)) {
     return scsi::sense_key::kIllegalRequest;
   }
   const bool whole_sectors = cdb[9] == scsi::kReadCdWholeSector;
+  const std::size_t pointers = cdb[9] == scsi::kReadCdUserDataC2 ? cd::kC2PointersSize : 0;
   const std::uint32_t first = load_be32(cdb.data() + 2);
   // The transfer length is 24 bits.
   const std::uint32_t count = load_be32(cdb.data() + 5) & 0xFFFFFF;
@@ -172,12 +177,17 @@ std::optional<std::uint8_t> EmulatedDisc::read_cd(std::span<const std::uint8_t> 
     // all 2,352 bytes when whole sectors are asked for.
     const bool whole = whole_sectors || !disc::is_data(track->mode);
     const std::size_t size = whole ? kRawSectorSize : kUserDataSize;
-    if (at + size > data.size()) return scsi::sense_key::kIllegalRequest;
+    if (at + size + pointers > data.size()) return scsi::sense_key::kIllegalRequest;
     const bool read = whole
                           ? read_whole_sector(*track, lba, data.subspan(at).first<kRawSectorSize>())
                           : reader_->read_user_data(lba, data.subspan(at, size));
-    if (!read) return scsi::sense_key::kMediumError;
+    bool flagged = false;
+    if (!read || (whole && !faults_.read(lba, data.subspan(at).first<kRawSectorSize>(), flagged))) {
+      return scsi::sense_key::kMediumError;
+    }
     at += size;
+    if (pointers != 0) std::fill_n(data.begin() + at, pointers, flagged ? 0xFF : 0x00);
+    at += pointers;
   }
   return std::nullopt;
 }

@@ -22,9 +22,11 @@ inline constexpr std::uint8_t kReadTocTracks = 0x00;
 inline constexpr std::uint8_t kReadTocCdText = 0x05;
 
 // READ CD byte 9: user data only, which for an audio sector is the whole frame; or sync, header,
-// user data and EDC/ECC, the whole frame of every sector.
+// user data and EDC/ECC, the whole frame of every sector; or user data followed by the C2 error
+// pointers, one bit a byte (set: the drive could not correct that byte).
 inline constexpr std::uint8_t kReadCdUserData = 0x10;
 inline constexpr std::uint8_t kReadCdWholeSector = 0xF8;
+inline constexpr std::uint8_t kReadCdUserDataC2 = 0x12;
 
 inline constexpr std::uint8_t kStatusGood = 0x00;
 inline constexpr std::uint8_t kStatusCheckCondition = 0x02;

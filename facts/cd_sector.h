@@ -11,6 +11,8 @@ namespace grelm::cd {
 
 inline constexpr std::uint32_t kRawSectorSize = 2352;
 inline constexpr std::uint32_t kUserDataSize = 2048;
+// The C2 error pointers a drive gives after a frame's bytes: one bit for each of its 2,352 bytes.
+inline constexpr std::uint32_t kC2PointersSize = kRawSectorSize / 8;
 
 inline constexpr std::array<std::uint8_t, 12> kSyncPattern = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};

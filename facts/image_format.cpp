@@ -7,22 +7,13 @@
 
 #include "facts/byte_order.h"
 #include "facts/lzo1x_decoder.h"
+#include "facts/reflected_crc.h"
 #include "facts/utf8_cut.h"
 
 namespace grelm::image {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr auto kCrcTable = make_crc_table();
+constexpr auto kCrcTable = reflected_crc_table<std::uint32_t>(0xEDB88320u);
 
 }  // namespace
 
@@ -77,9 +68,7 @@ ImageHeader decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) {
 }
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  return reflected_crc(kCrcTable, 0xFFFFFFFFu, bytes) ^ 0xFFFFFFFFu;
 }
 
 std::uint32_t compute_header_check(std::span<const std::uint8_t, kHeaderSize> bytes) {

@@ -237,16 +237,47 @@ GM_API const char* gm_track_performer(const GmDiscTitles* titles, uint32_t numbe
 typedef struct GmTrackToRip {
   uint32_t start; /* LBA */
   uint32_t frames;
-  const char* path; /* the MP3 file made */
+  const char* path; /* the file made */
 } GmTrackToRip;
+
+/* The formats of ripped files (GmRipSettings.format). */
+#define GM_RIP_FORMAT_MP3 0
+#define GM_RIP_FORMAT_FLAC 1
+#define GM_RIP_FORMAT_OPUS 2
+
+/* The tags of one track to rip: its number on the disc (0: none), title and performer (UTF-8;
+ * NULL or "" for none, a NULL performer stands for the disc's). */
+typedef struct GmTrackTags {
+  uint32_t number;
+  const char* title;
+  const char* performer;
+} GmTrackTags;
+
+/* How gm_job_rip_disc rips beside the MP3 settings; all zero rips as gm_rip_tracks does. FLAC
+ * and Opus files carry the tags as Vorbis comments; MP3 files are made without tags. A secure
+ * rip reads every stretch of frames until two reads of each frame agree (at most 8 reads), with
+ * the drive's C2 error pointers where it gives them; a frame no two reads agree on fails its
+ * track, naming the frame, and is never encoded. The rip log tells the drive, the read offset
+ * (0), the mode, the disc's freedb, AccurateRip and MusicBrainz ids and for every track read its
+ * frames, CRC-32, AccurateRip v1 and v2 checksums, confirmation and suspicious positions. */
+typedef struct GmRipSettings {
+  uint32_t format;         /* GM_RIP_FORMAT_MP3, _FLAC or _OPUS */
+  uint32_t secure;         /* nonzero: a secure rip */
+  const char* album;       /* the disc's title; NULL or "" for none */
+  const char* performer;   /* the disc's performer; NULL or "" for none */
+  uint32_t track_count;    /* tracks on the disc, 0: not known */
+  const GmTrackTags* tags; /* one per track to rip, or NULL for none */
+  const char* log_path;    /* the rip log written when the rip ends; NULL for none */
+} GmRipSettings;
 
 /* Rips `count` tracks of the disc in `drive`, in order: the disc is read once and the tracks are
  * encoded on up to `threads` threads (0 takes GRELM_THREADS or one per core), each file the one
  * gm_ripper makes of that track. Progress is (frames encoded, frames of all tracks). The first
  * track that fails or is stopped ends the rip: its file and the files of later tracks already
  * begun are removed (unlike gm_ripper, which leaves its file as far as it was written), so only
- * whole tracks stay. *ripped (may be NULL) gets the tracks ripped whole,
- * from the first on; 1 when that is all of them, else 0 with the cause for track *ripped. */
+ * whole tracks stay; a file the rip could not create or empty is left as it was. *ripped (may be
+ * NULL) gets the tracks ripped whole, from the first on; 1 when that is all of them, else 0 with
+ * the cause for track *ripped. */
 GM_API int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks,
                              uint32_t count, const EncoderSettings* settings, uint32_t threads,
                              GmProgressProc progress, uint32_t* ripped, char* reason,
@@ -361,6 +392,14 @@ GM_API GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip
                                 uint32_t count, const EncoderSettings* settings, uint32_t threads,
                                 GmJobNotifyProc notify, void* context);
 
+/* gm_job_rip_tracks as `rip` tells (NULL: as gm_job_rip_tracks); the job fails, ripping
+ * nothing, for a format it does not know, and fails with the cause when the rip log asked for
+ * cannot be written (the tracks ripped stay and are in its paths written). */
+GM_API GmJob* gm_job_rip_disc(const DriveDescriptor* drive, const GmTrackToRip* tracks,
+                              uint32_t count, const EncoderSettings* settings,
+                              const GmRipSettings* rip, uint32_t threads, GmJobNotifyProc notify,
+                              void* context);
+
 /* gm_insert_and_check as a job: its report tells the outcome (gm_job_insert_report) and, unless
  * the drive shows the image, the cause in words. */
 GM_API GmJob* gm_job_insert(int32_t letter, const char* path, GmJobNotifyProc notify,
@@ -411,6 +450,11 @@ GM_API int32_t gm_job_detail(const GmJob* job);
  * (from 0; NULL past the end), valid until the job is freed. */
 GM_API uint32_t gm_job_written_count(const GmJob* job);
 GM_API const char* gm_job_written(const GmJob* job, uint32_t k);
+
+/* The files the ended job had made and removed because they held nothing whole (a rip's
+ * unfinished tracks): their number, and path `k` (from 0; NULL past the end). */
+GM_API uint32_t gm_job_removed_count(const GmJob* job);
+GM_API const char* gm_job_removed(const GmJob* job, uint32_t k);
 
 /* A folder image job's made-up Joliet names: their number, and name `k` with *whole_path (may be
  * NULL) set to the file's path on disk; NULL past the end. Valid until the job is freed. */

@@ -217,7 +217,8 @@ std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer, ReadCdFields fields
   CdLayer& layer = CdLayer::in_use();
   const std::optional<std::size_t> slot = slot_of_handle(handle);
   if (!slot) return kCommandFailure;
-  if (std::uint64_t{buffer.capacity} < std::uint64_t{buffer.frame_count} * kFrameSize) {
+  const std::uint64_t bytes = std::uint64_t{buffer.frame_count} * audio_frame_bytes(fields);
+  if (std::uint64_t{buffer.capacity} < bytes) {
     layer.record_failure(failure::kBufferTooSmall);
     return kCommandFailure;
   }
@@ -233,7 +234,7 @@ std::uint8_t read_cd_frames(int handle, TrackBuffer& buffer, ReadCdFields fields
     layer.record_failure(failure::kRequestFailed, status);
     return kCommandFailure;
   }
-  buffer.length = buffer.frame_count * kFrameSize;
+  buffer.length = static_cast<std::uint32_t>(bytes);
   buffer.start_offset = 0;
   buffer.status = 1;
   return kCommandSuccess;

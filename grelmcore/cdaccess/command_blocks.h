@@ -23,7 +23,11 @@ Cdb10 read_toc_cdb();
 Cdb10 read_cd_text_cdb();
 // What READ CD gives of each frame: its user data (an audio frame whole, a data sector's 2,048
 // bytes), or the whole sector with sync, header and error codes (2,352 bytes of any frame).
-enum class ReadCdFields { UserData, WholeSector };
+enum class ReadCdFields { UserData, WholeSector, UserDataWithC2 };
+
+// Bytes a READ CD of these fields gives for one audio frame: 2,352, and 294 more with the C2
+// error pointers.
+std::uint32_t audio_frame_bytes(ReadCdFields fields);
 
 // Bits 23 to 0 of the start frame in bytes 3 to 5, the low 8 bits of the count in byte 8, the
 // fields in byte 9.

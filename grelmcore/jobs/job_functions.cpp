@@ -55,6 +55,17 @@ const char* gm_job_written(const GmJob* job, uint32_t k) {
   return report->written[k].c_str();
 }
 
+uint32_t gm_job_removed_count(const GmJob* job) {
+  const grelm::jobs::Report* report = report_of(job);
+  return report != nullptr ? static_cast<uint32_t>(report->removed.size()) : 0;
+}
+
+const char* gm_job_removed(const GmJob* job, uint32_t k) {
+  const grelm::jobs::Report* report = report_of(job);
+  if (report == nullptr || k >= report->removed.size()) return nullptr;
+  return report->removed[k].c_str();
+}
+
 uint32_t gm_job_joliet_name_count(const GmJob* job) {
   const grelm::jobs::Report* report = report_of(job);
   return report != nullptr ? static_cast<uint32_t>(report->joliet_names.size()) : 0;

@@ -27,6 +27,7 @@ struct Report {
   Outcome outcome = Outcome::Running;
   std::string cause;                 // empty when done
   std::vector<std::string> written;  // files written whole, or left partial by a stop
+  std::vector<std::string> removed;  // files the job made and removed, as they held no whole part
   std::int32_t detail = 0;           // GM_INSERT_ or GM_EJECT_ outcome
   std::vector<JolietName> joliet_names;
   GmCueDisc cue_disc{};

@@ -1,7 +1,6 @@
 // Rip jobs, and gm_rip_tracks, gm_ripper and gm_ripper_drive as such jobs waited for.
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,18 +12,23 @@
 #include "grelmcore/jobs/owned_text.h"
 #include "grelmcore/jobs/waiting_run.h"
 #include "grelmcore/ripper/disc_ripper.h"
+#include "grelmcore/ripper/rip_log.h"
 #include "grelmcore/ripper/ripper.h"
 
 namespace grelm::jobs {
 namespace {
 
 constexpr char kNoOrder[] = "no drive, tracks or encoder settings";
+constexpr char kUnknownFormat[] = "the rip's format is none of MP3, FLAC and Opus";
 
 struct TracksOrder {
   DriveDescriptor drive{};
   std::vector<ripper::TrackToRip> tracks;
   EncoderSettings settings{};
+  ripper::RipChoices choices;
   unsigned threads = 0;
+  bool known_format = true;
+  std::string log_path;  // empty: no log
 };
 
 struct RangeOrder {
@@ -36,17 +40,56 @@ struct RangeOrder {
   std::optional<EncoderSettings> settings;
 };
 
+std::string text_of(const char* text) { return text != nullptr ? text : ""; }
+
+// The format of GM_RIP_FORMAT_*; nothing for another number.
+std::optional<ripper::AudioFormat> format_of(std::uint32_t format) {
+  switch (format) {
+    case GM_RIP_FORMAT_MP3:
+      return ripper::AudioFormat::Mp3;
+    case GM_RIP_FORMAT_FLAC:
+      return ripper::AudioFormat::Flac;
+    case GM_RIP_FORMAT_OPUS:
+      return ripper::AudioFormat::Opus;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The tags of track k from the rip's settings.
+ripper::TrackTags tags_of(const GmRipSettings& rip, std::uint32_t k) {
+  ripper::TrackTags tags;
+  tags.count = static_cast<int>(rip.track_count);
+  tags.album = text_of(rip.album);
+  tags.artist = text_of(rip.performer);
+  if (rip.tags == nullptr) return tags;
+  const GmTrackTags& track = rip.tags[k];
+  tags.number = static_cast<int>(track.number);
+  tags.title = text_of(track.title);
+  if (track.performer != nullptr && track.performer[0] != '\0') tags.artist = track.performer;
+  return tags;
+}
+
 // The order of a rip of several tracks; nothing when a record is missing.
 std::optional<TracksOrder> tracks_order(const DriveDescriptor* drive, const GmTrackToRip* tracks,
                                         std::uint32_t count, const EncoderSettings* settings,
-                                        std::uint32_t threads) {
+                                        const GmRipSettings* rip, std::uint32_t threads) {
   if (drive == nullptr || settings == nullptr || (tracks == nullptr && count != 0)) {
     return std::nullopt;
   }
-  TracksOrder order{*drive, {}, *settings, threads != 0 ? threads : configured_thread_count()};
+  TracksOrder order;
+  order.drive = *drive;
+  order.settings = *settings;
+  order.threads = threads != 0 ? threads : configured_thread_count();
+  const GmRipSettings chosen = rip != nullptr ? *rip : GmRipSettings{};
+  const std::optional<ripper::AudioFormat> format = format_of(chosen.format);
+  order.known_format = format.has_value();
+  order.choices.format = format.value_or(ripper::AudioFormat::Mp3);
+  order.choices.secure = chosen.secure != 0;
+  order.log_path = text_of(chosen.log_path);
   for (std::uint32_t k = 0; k < count; ++k) {
     order.tracks.push_back(
-        {tracks[k].start, tracks[k].frames, tracks[k].path != nullptr ? tracks[k].path : ""});
+        {tracks[k].start, tracks[k].frames, text_of(tracks[k].path), tags_of(chosen, k)});
   }
   return order;
 }
@@ -65,25 +108,29 @@ Progress track_steps(Job& job, const std::vector<ripper::TrackToRip>& tracks) {
   };
 }
 
-// The file of the track that ended a rip holds no whole track; anything but a regular file (a
-// device, a folder in the way) is not the rip's and stays.
-void remove_unfinished(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored))) {
-    std::filesystem::remove(path, ignored);
-  }
-}
-
 Job::Body tracks_body(std::optional<TracksOrder> wanted) {
   return [wanted = std::move(wanted)](Job& job) {
     if (!wanted) return finished(false, kNoOrder, kNoOrder);
     const TracksOrder& order = *wanted;
-    const ripper::RipOutcome outcome = ripper::rip_tracks(
-        order.drive, order.tracks, order.settings, order.threads, track_steps(job, order.tracks));
-    Report report = finished(outcome.ripped == order.tracks.size(), outcome.reason,
-                             "the tracks were not ripped");
+    if (!order.known_format) return finished(false, kUnknownFormat, kUnknownFormat);
+    const ripper::RipOutcome outcome =
+        ripper::rip_tracks(order.drive, order.tracks, order.settings, order.choices, order.threads,
+                           track_steps(job, order.tracks));
+    std::string cause = outcome.reason;
+    bool done = outcome.ripped == order.tracks.size();
+    std::string log_failure;
+    if (!order.log_path.empty() &&
+        !ripper::write_rip_log(order.log_path,
+                               ripper::rip_log_text(order.tracks, order.choices, outcome),
+                               log_failure) &&
+        done) {
+      // The tracks are whole; the cause of a failed rip comes before its log's.
+      done = false;
+      cause = std::move(log_failure);
+    }
+    Report report = finished(done, std::move(cause), "the tracks were not ripped");
     for (std::size_t k = 0; k < outcome.ripped; ++k) report.written.push_back(order.tracks[k].path);
-    if (outcome.ripped < order.tracks.size()) remove_unfinished(order.tracks[outcome.ripped].path);
+    report.removed = outcome.removed;
     return report;
   };
 }
@@ -110,20 +157,27 @@ std::optional<EncoderSettings> settings_of(const EncoderSettings* settings) {
 }  // namespace
 }  // namespace grelm::jobs
 
+GmJob* gm_job_rip_disc(const DriveDescriptor* drive, const GmTrackToRip* tracks, uint32_t count,
+                       const EncoderSettings* settings, const GmRipSettings* rip, uint32_t threads,
+                       GmJobNotifyProc notify, void* context) {
+  return grelm::jobs::start_job(grelm::jobs::tracks_body(grelm::jobs::tracks_order(
+                                    drive, tracks, count, settings, rip, threads)),
+                                notify, context, std::max<uint32_t>(count, 1));
+}
+
 GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks, uint32_t count,
                          const EncoderSettings* settings, uint32_t threads, GmJobNotifyProc notify,
                          void* context) {
-  return grelm::jobs::start_job(
-      grelm::jobs::tracks_body(grelm::jobs::tracks_order(drive, tracks, count, settings, threads)),
-      notify, context, std::max<uint32_t>(count, 1));
+  return gm_job_rip_disc(drive, tracks, count, settings, nullptr, threads, notify, context);
 }
 
 int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks, uint32_t count,
                       const EncoderSettings* settings, uint32_t threads, GmProgressProc progress,
                       uint32_t* ripped, char* reason, uint32_t reason_size) {
-  const grelm::jobs::Report report = grelm::jobs::run_waiting(
-      grelm::jobs::tracks_body(grelm::jobs::tracks_order(drive, tracks, count, settings, threads)),
-      progress);
+  const grelm::jobs::Report report =
+      grelm::jobs::run_waiting(grelm::jobs::tracks_body(grelm::jobs::tracks_order(
+                                   drive, tracks, count, settings, nullptr, threads)),
+                               progress);
   if (ripped != nullptr) *ripped = static_cast<uint32_t>(report.written.size());
   return grelm::jobs::part_answer(report, reason, reason_size);
 }

@@ -8,6 +8,7 @@
 #include "grelmcore/ripper/disc_ripper.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,8 +24,10 @@
 #include "grelmcore/cdaccess/cd_commands.h"
 #include "grelmcore/cdaccess/drive_opening.h"
 #include "grelmcore/common/thread_count.h"
+#include "grelmcore/ripper/mp3_track_encoder.h"
 #include "grelmcore/ripper/ripper.h"
-#include "grelmcore/ripper/track_encoder.h"
+#include "grelmcore/ripper/secure_reader.h"
+#include "grelmcore/ripper/track_encoders.h"
 
 namespace grelm::ripper {
 namespace {
@@ -38,12 +41,20 @@ using Piece = std::vector<std::uint8_t>;
 
 enum class TrackState { Waiting, Encoding, Ripped, Failed };
 
+RipOutcome nothing_ripped(std::string reason) {
+  RipOutcome outcome;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
 struct Track {
   const TrackToRip* job = nullptr;
-  std::unique_ptr<Mp3Encoder> encoder;  // until the track begins
-  std::unique_ptr<TrackEncoder> output;
+  std::unique_ptr<Mp3Encoder> encoder;  // of an MP3 rip, until the track begins
+  std::unique_ptr<AudioEncoder> output;
   std::deque<Piece> pieces;
   bool all_read = false;
+  TrackReading reading;    // the reader's alone
+  bool file_made = false;  // the rip created or emptied the track's file
   TrackState state = TrackState::Waiting;
   std::thread thread;
 };
@@ -51,12 +62,12 @@ struct Track {
 class DiscRip {
  public:
   DiscRip(std::span<const TrackToRip> jobs, unsigned threads, const Progress& progress,
-          std::size_t read_ahead);
+          std::size_t read_ahead, const std::optional<std::vector<cd::Track>>& toc);
   ~DiscRip();
   DiscRip(const DiscRip&) = delete;
   DiscRip& operator=(const DiscRip&) = delete;
 
-  RipOutcome run(int handle, const EncoderSettings& settings);
+  RipOutcome run(int handle, const EncoderSettings& settings, const RipChoices& choices);
 
  private:
   // False with the reason when track k cannot be read or begun (empty when an earlier track
@@ -70,8 +81,14 @@ class DiscRip {
   void fail_from(std::size_t k, std::string reason);
   // With mutex_ held, or with no encoder at work.
   bool ended(std::size_t k) const { return ended_from_ <= k; }
+  // The checks of the track; AccurateRip leaves out the outer frames of the disc's first and
+  // last track.
+  TrackChecksummer checksummer_of(const TrackToRip& job) const;
 
   std::vector<Track> tracks_;
+  AudioFormat format_ = AudioFormat::Mp3;
+  std::optional<SecureReader> secure_;
+  const std::optional<std::vector<cd::Track>>& toc_;
   unsigned threads_;
   const Progress& progress_;
   std::size_t read_ahead_;
@@ -90,8 +107,9 @@ class DiscRip {
 };
 
 DiscRip::DiscRip(std::span<const TrackToRip> jobs, unsigned threads, const Progress& progress,
-                 std::size_t read_ahead)
+                 std::size_t read_ahead, const std::optional<std::vector<cd::Track>>& toc)
     : tracks_(jobs.size()),
+      toc_(toc),
       threads_(encoders_for(threads, available_cores(), jobs.size())),
       progress_(progress),
       read_ahead_(read_ahead) {
@@ -112,10 +130,13 @@ DiscRip::~DiscRip() {
   }
 }
 
-RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
+RipOutcome DiscRip::run(int handle, const EncoderSettings& settings, const RipChoices& choices) {
+  format_ = choices.format;
+  if (choices.secure) secure_.emplace(handle);
+  // LAME's shared tables are set up here, before any encoder thread runs.
   for (Track& track : tracks_) {
-    track.encoder = TrackEncoder::make_encoder(settings);
-    if (!track.encoder) return {0, false, kEncoderRefused};
+    if (format_ == AudioFormat::Mp3) track.encoder = Mp3TrackEncoder::make_encoder(settings);
+    if (format_ == AudioFormat::Mp3 && !track.encoder) return nothing_ripped(kEncoderRefused);
   }
   for (std::size_t k = 0; k < tracks_.size(); ++k) {
     std::string reason;
@@ -130,16 +151,21 @@ RipOutcome DiscRip::run(int handle, const EncoderSettings& settings) {
   outcome.stopped = stopped_;
   outcome.reason = reason_;
   outcome.most_read_ahead = most_buffered_;
+  for (Track& track : tracks_) outcome.readings.push_back(std::move(track.reading));
+  if (secure_) {
+    outcome.c2_pointers = secure_->c2_pointers();
+    outcome.frame_reads = secure_->frame_reads();
+  }
   while (outcome.ripped < tracks_.size() && tracks_[outcome.ripped].state == TrackState::Ripped &&
          outcome.ripped < ended_from_) {
     ++outcome.ripped;
   }
-  // Tracks begun after the one that ended the rip would not have been ripped one by one.
-  for (std::size_t k = ended_from_ == kNone ? tracks_.size() : ended_from_ + 1; k < tracks_.size();
-       ++k) {
-    if (tracks_[k].state != TrackState::Waiting) {
-      std::error_code ignored;
-      std::filesystem::remove(tracks_[k].job->path, ignored);
+  // The file of the track that ended the rip holds no whole track, and tracks begun after it
+  // would not have been ripped one by one; a file the rip could not open is not its own and stays.
+  for (std::size_t k = outcome.ripped; k < tracks_.size(); ++k) {
+    std::error_code error;
+    if (tracks_[k].file_made && std::filesystem::remove(tracks_[k].job->path, error)) {
+      outcome.removed.push_back(tracks_[k].job->path);
     }
   }
   return outcome;
@@ -159,12 +185,16 @@ bool DiscRip::begin_track(std::size_t k, std::string& reason) {
   Track& track = tracks_[k];
   File file = File::create(track.job->path.c_str());
   if (!file.is_open()) {
-    reason = std::string("cannot create the MP3 file: ") + std::strerror(errno);
+    reason =
+        std::string("cannot create the ") + title_of(format_) + " file: " + std::strerror(errno);
     return false;
   }
-  // Later tracks hold their MP3 bytes until the tracks before them are whole, so the files reach
-  // the disk in track order and a full disk fails the track a one-by-one rip would fail.
-  track.output = std::make_unique<TrackEncoder>(std::move(file), std::move(track.encoder), k > 0);
+  track.file_made = true;
+  // Later tracks hold their bytes until the tracks before them are whole, so the files reach the
+  // disk in track order and a full disk fails the track a one-by-one rip would fail.
+  track.output = start_track_encoder(format_, std::move(file), std::move(track.encoder),
+                                     track.job->tags, k > 0, reason);
+  if (!track.output) return false;
   {
     std::lock_guard lock(mutex_);
     track.state = TrackState::Encoding;
@@ -176,6 +206,7 @@ bool DiscRip::begin_track(std::size_t k, std::string& reason) {
 
 bool DiscRip::read_track(int handle, std::size_t k, std::string& reason) {
   Track& track = tracks_[k];
+  TrackChecksummer checksummer = checksummer_of(*track.job);
   for (std::uint32_t done = 0; done < track.job->frames; done += cd::kMaxFramesPerRead) {
     if (!report()) return false;
     const std::uint32_t frames = std::min(cd::kMaxFramesPerRead, track.job->frames - done);
@@ -186,11 +217,17 @@ bool DiscRip::read_track(int handle, std::size_t k, std::string& reason) {
       if (ended(k)) return false;
     }
     Piece piece(size);
-    // A failed read is not encoded as if it had given these frames.
-    if (!cd::read_frames(handle, track.job->start + done, frames, piece)) {
-      reason = unreadable_frames(track.job->start + done, frames);
+    // A failed or unconfirmed read is not encoded as if it had given these frames.
+    const std::uint32_t first = track.job->start + done;
+    if (secure_ && !secure_->read(first, frames, piece, track.reading.suspicious, reason)) {
       return false;
     }
+    if (!secure_ && !cd::read_frames(handle, first, frames, piece)) {
+      reason = unreadable_frames(first, frames);
+      return false;
+    }
+    checksummer.add(piece);
+    track.reading.checksums = checksummer.checksums();
     {
       std::lock_guard lock(mutex_);
       buffered_ += piece.size();
@@ -291,6 +328,12 @@ void DiscRip::wait_for_encoders() {
   }
 }
 
+TrackChecksummer DiscRip::checksummer_of(const TrackToRip& job) const {
+  const bool first = toc_ && !toc_->empty() && toc_->front().start == job.start;
+  const bool last = toc_ && !toc_->empty() && toc_->back().start == job.start;
+  return TrackChecksummer(job.frames, first, last);
+}
+
 // Called with mutex_ held.
 void DiscRip::fail_from(std::size_t k, std::string reason) {
   if (k < ended_from_) {
@@ -310,18 +353,26 @@ unsigned encoders_for(unsigned threads, unsigned cores, std::size_t tracks) {
 }
 
 RipOutcome rip_tracks(const DriveDescriptor& drive, std::span<const TrackToRip> tracks,
-                      const EncoderSettings& settings, unsigned threads, const Progress& progress,
-                      std::size_t read_ahead) {
+                      const EncoderSettings& settings, const RipChoices& choices, unsigned threads,
+                      const Progress& progress, std::size_t read_ahead) {
   const cd::DriveOpening opening = cd::open_drive_telling_use(cd::target_of(drive));
   const int handle = opening.handle;
-  if (handle == 0) return {0, false, cd::unopened_reason(opening)};
+  if (handle == 0) return nothing_ripped(cd::unopened_reason(opening));
+  std::array<std::uint8_t, cd::kRawTocLength> raw{};
+  std::optional<std::vector<cd::Track>> toc;
+  if (cd::read_raw_toc(handle, raw) == cd::kCommandSuccess) toc = cd::parse_raw_toc(raw);
   RipOutcome outcome;
   try {
-    DiscRip rip(tracks, threads, progress, read_ahead);
-    outcome = rip.run(handle, settings);
+    DiscRip rip(tracks, threads, progress, read_ahead, toc);
+    outcome = rip.run(handle, settings, choices);
+    outcome.toc = std::move(toc);
+    if (cd::CdListRecord record;
+        cd::inquire_drive(cd::target_of(drive), record) == cd::kCommandSuccess) {
+      outcome.drive_name = record.identification;
+    }
   } catch (const std::exception& error) {
     // No thread or no memory for the pieces: nothing more is ripped.
-    outcome = {0, false, error.what()};
+    outcome = nothing_ripped(error.what());
   }
   cd::close_drive(handle);
   return outcome;

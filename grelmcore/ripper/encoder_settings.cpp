@@ -51,4 +51,16 @@ const char* extension_of(AudioFormat format) {
   return "mp3";
 }
 
+const char* title_of(AudioFormat format) {
+  switch (format) {
+    case AudioFormat::Flac:
+      return "FLAC";
+    case AudioFormat::Opus:
+      return "Opus";
+    case AudioFormat::Mp3:
+      break;
+  }
+  return "MP3";
+}
+
 }  // namespace grelm::ripper

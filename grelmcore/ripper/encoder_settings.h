@@ -27,5 +27,7 @@ ChannelMode mode_of_index(std::int32_t index);
 std::optional<AudioFormat> format_of_name(std::string_view name);
 // The file name extension of the format's files, without the dot: the format's name.
 const char* extension_of(AudioFormat format);
+// The format as failures name it: "MP3", "FLAC", "Opus".
+const char* title_of(AudioFormat format);
 
 }  // namespace grelm::ripper

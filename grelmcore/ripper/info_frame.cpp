@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "facts/byte_order.h"
+#include "facts/reflected_crc.h"
 
 namespace grelm::ripper {
 namespace {
@@ -16,6 +17,7 @@ constexpr std::size_t kDelayPadding = 21;
 constexpr std::size_t kExtensionCrc = 34;
 constexpr std::uint16_t kPaddingMask = 0x0FFF;
 constexpr std::uint16_t kDelayMask = 0xF000;
+constexpr auto kLameCrcTable = reflected_crc_table<std::uint16_t>(0xA001);
 
 // Side information of a layer III frame: MPEG-1 has 17 bytes for one channel and 32 for two,
 // MPEG-2 and 2.5 have 9 and 17.
@@ -51,15 +53,7 @@ std::optional<std::size_t> extension_offset(std::span<const std::uint8_t> frame)
 }  // namespace
 
 std::uint16_t lame_tag_crc16(std::span<const std::uint8_t> bytes) {
-  std::uint16_t crc = 0;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                           : static_cast<std::uint16_t>(crc >> 1);
-    }
-  }
-  return crc;
+  return reflected_crc(kLameCrcTable, std::uint16_t{0}, bytes);
 }
 
 bool add_padding(std::span<std::uint8_t> frame, std::uint32_t samples) {

@@ -12,12 +12,13 @@
 #include "grelmcore/cdaccess/letter_address.h"
 #include "grelmcore/common/file.h"
 #include "grelmcore/grelmcore.h"
-#include "grelmcore/ripper/track_encoder.h"
+#include "grelmcore/ripper/mp3_track_encoder.h"
 
 namespace grelm::ripper {
 namespace {
 
-bool encode_range(int handle, const RipRequest& request, TrackEncoder& track, std::string& reason) {
+bool encode_range(int handle, const RipRequest& request, Mp3TrackEncoder& track,
+                  std::string& reason) {
   const std::uint32_t start = request.start;
   const std::uint32_t count = request.count;
   std::vector<std::uint8_t> frames_read(cd::kReadCapacity);
@@ -62,10 +63,10 @@ bool rip(const DriveDescriptor& drive, const RipRequest& request, std::string& r
   bool ripped = false;
   if (File file = File::create(request.path); !file.is_open()) {
     reason = std::string("cannot create the MP3 file: ") + std::strerror(errno);
-  } else if (auto encoder = TrackEncoder::make_encoder(*request.settings); !encoder) {
+  } else if (auto encoder = Mp3TrackEncoder::make_encoder(*request.settings); !encoder) {
     reason = kEncoderRefused;
   } else {
-    TrackEncoder track(std::move(file), std::move(encoder));
+    Mp3TrackEncoder track(std::move(file), std::move(encoder));
     ripped = encode_range(handle, request, track, reason);
     if (!track.close()) {
       reason = track.failure();

@@ -15,7 +15,7 @@ _grelm() {
     mirror) options="--title --maker --password --compress --threads --checksums" ;;
     mkiso) options="--title --maker --password --compress --volume --threads --checksums --keep-links --unix-modes --unique-joliet" ;;
     insert) options="--password --open --once" ;;
-    rip) options="--tracks --bitrate --mode --version --playlist --threads --tags --name" ;;
+    rip) options="--tracks --bitrate --mode --version --playlist --threads --tags --name --format --secure" ;;
     help)
       mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
       return

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <variant>
@@ -13,6 +14,7 @@
 #include "tests/cdrom/cd_text_answers.h"
 #include "tests/cdrom/disc_files.h"
 #include "tests/cdrom/mode1_reference.h"
+#include "tests/platform/scoped_env.h"
 #include "tests/platform/temp_folder.h"
 
 namespace grelm::platform {
@@ -235,6 +237,51 @@ TEST_F(EmulatedDiscTest, RefusesTracksThatEndInsideASector) {
   std::ofstream(temp_.path() / "odd.bin", std::ios::app) << "x";
   auto loaded = EmulatedDisc::load(temp_.path() / "odd.cue");
   ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+}
+
+// READ CD with C2 error pointers gives each frame followed by its 294 pointer bytes; the faults
+// of GRELM_DISC_FAULTS change a frame's bytes on its first reads, mark them, or fail every read.
+TEST_F(EmulatedDiscTest, ReadFaultsComeFromTheEnvironment) {
+  const testing::ScopedEnv faults(kDiscFaultsVariable, "1:unstable:1 2:flagged:1 3:fail");
+  auto disc = load({{"AUDIO", 4}});
+  ASSERT_TRUE(disc);
+  const auto read = [&](std::uint8_t lba, std::vector<std::uint8_t>& data) {
+    data.assign(cd::kRawSectorSize + cd::kC2PointersSize, 0xEE);
+    const std::array<std::uint8_t, 12> cdb = {0xBE, 0, 0, 0, 0, lba, 0, 0, 1, 0x12, 0, 0};
+    return disc->execute(cdb, DataDirection::In, data, 5);
+  };
+  const auto frame_is_the_disc_s = [](std::uint8_t lba, const std::vector<std::uint8_t>& data) {
+    for (std::size_t i = 0; i < cd::kRawSectorSize; ++i) {
+      if (data[i] != testing::disc_byte(lba, i)) return false;
+    }
+    return true;
+  };
+  const auto marked = [](const std::vector<std::uint8_t>& data) {
+    return std::any_of(data.begin() + cd::kRawSectorSize, data.end(),
+                       [](std::uint8_t bits) { return bits != 0; });
+  };
+  std::vector<std::uint8_t> data;
+  ASSERT_EQ(read(0, data), ScsiOutcome::Done);
+  EXPECT_TRUE(frame_is_the_disc_s(0, data));
+  EXPECT_FALSE(marked(data));
+  for (const std::uint8_t lba : {1, 2}) {
+    ASSERT_EQ(read(lba, data), ScsiOutcome::Done);
+    EXPECT_FALSE(frame_is_the_disc_s(lba, data)) << "first read of " << int{lba};
+    EXPECT_EQ(marked(data), lba == 2) << "first read of " << int{lba};
+    ASSERT_EQ(read(lba, data), ScsiOutcome::Done);
+    EXPECT_TRUE(frame_is_the_disc_s(lba, data)) << "second read of " << int{lba};
+    EXPECT_FALSE(marked(data)) << "second read of " << int{lba};
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(read(3, data), ScsiOutcome::Failed);
+}
+
+TEST_F(EmulatedDiscTest, AMalformedFaultIsRefusedNamed) {
+  const testing::ScopedEnv faults(kDiscFaultsVariable, "1:unstable:1 7:wobbly");
+  auto loaded = EmulatedDisc::load(testing::write_disc(temp_.path(), "disc", {{"AUDIO", 4}}));
+  ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+  EXPECT_EQ(std::get<std::string>(loaded),
+            "GRELM_DISC_FAULTS: \"7:wobbly\" is none of LBA:fail, LBA:noisy, LBA:unstable:N and "
+            "LBA:flagged:N");
 }
 
 }  // namespace

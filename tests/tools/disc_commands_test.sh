@@ -210,8 +210,9 @@ for disc in K:one L:two; do
   cmp "$name.bin" "$name.out" || fail "mirrored frames of the $name-track disc differ from the BIN"
   "$grelm" rip "$letter" "rip-$name" > /dev/null 2> rip.err || fail "rip of $letter: $(cat rip.err)"
 done
-[ "$(ls rip-one)" = 1.mp3 ] || fail "the one-track rip made $(ls rip-one)"
-[ "$(ls rip-two | tr '\n' ' ')" = "1.mp3 2.mp3 " ] || fail "the two-track rip made $(ls rip-two)"
+# Beside the tracks, the rip's log.
+[ "$(ls rip-one | tr '\n' ' ')" = "1.mp3 rip.log " ] || fail "the one-track rip made $(ls rip-one)"
+[ "$(ls rip-two | tr '\n' ' ')" = "1.mp3 2.mp3 rip.log " ] || fail "the two-track rip made $(ls rip-two)"
 decodes_like rip-one/1.mp3 t1.raw 225
 decodes_like rip-two/1.mp3 t1.raw 225
 decodes_like rip-two/2.mp3 t2.raw 188
@@ -219,7 +220,7 @@ for letter in M N; do
   "$grelm" rip "$letter" "rip-$letter" > rip.out 2> rip.err || fail "rip of $letter: $(cat rip.err)"
   grep -qx "Track 1 is a data track; it is not ripped" rip.out ||
     fail "the rip of $letter did not name its data track: $(cat rip.out)"
-  [ "$(ls "rip-$letter" | tr '\n' ' ')" = "2.mp3 3.mp3 " ] ||
+  [ "$(ls "rip-$letter" | tr '\n' ' ')" = "2.mp3 3.mp3 rip.log " ] ||
     fail "the rip of $letter made $(ls "rip-$letter")"
   decodes_like "rip-$letter/2.mp3" t1.raw 225
   decodes_like "rip-$letter/3.mp3" t2.raw 188
@@ -304,7 +305,7 @@ grep -qx "1.mp3" untitled/Winamp.m3u || fail "untitled playlist path: $(cat unti
 # Mono at 64 kbit/s, track 3 only: one file, joint of both channels; the output folder and its
 # parent are created, and a file in the folder's place is refused.
 "$grelm" rip E made/mono --tracks 3 --bitrate 64 --mode mono > /dev/null
-[ "$(ls made/mono)" = 3.mp3 ] || fail "tracks 3 gave $(ls made/mono)"
+[ "$(ls made/mono | tr '\n' ' ')" = "3.mp3 rip.log " ] || fail "tracks 3 gave $(ls made/mono)"
 "$grelm" rip E made/mono/3.mp3 --tracks 3 2> err.txt && fail "ripping into a file succeeded"
 grep -q "cannot create the folder" err.txt || fail "rip into a file: $(cat err.txt)"
 header=$(od -An -tx1 -N4 made/mono/3.mp3 | tr -d ' \n')
@@ -334,8 +335,10 @@ if [ -z "$not_run" ]; then
   [ "$(cat full.state)" = "exit 1" ] || fail "a rip onto a full disk: $(cat full.state)"
   grep -q "ripping track 2 of E: to $work/full/2.mp3 failed: writing the MP3 file failed: No space left on device" full.err ||
     fail "a rip onto a full disk said: $(cat full.err)"
-  [ "$(sort full.files | tr '\n' ' ')" = "1.mp3 Winamp.m3u " ] ||
-    [ "$(sort full.files | tr '\n' ' ')" = "1.mp3 " ] || fail "left on the full disk: $(cat full.files)"
+  grep -q "$work/full/2.mp3 was removed" full.err || fail "the failed track's file: $(cat full.err)"
+  # The playlist and the rip's log stay where they fit whole.
+  left=$(grep -vxE "Winamp.m3u|rip.log" full.files | sort | tr '\n' ' ')
+  [ "$left" = "1.mp3 " ] || fail "left on the full disk: $(cat full.files)"
 fi
 
 # A two-track disc is mirrored as a new ISO 9660 image of the files that the I/O supervisor

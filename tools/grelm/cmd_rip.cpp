@@ -1,11 +1,14 @@
 // grelm rip LETTER OUTDIR: encodes the audio tracks of the audio disc in a CD-ROM drive to MP3
-// files named by track number ("1.mp3", "2.mp3", ...; a data track is named and left out) and, with
-// --playlist, lists them in "Winamp.m3u". --tags writes ID3v2.4 tags from the disc's titles (its
-// CD-Text, else its CUE sheet) and --name names the files from a template; with either the playlist
-// gives the titles and names the files relative to it. The disc is read once, in order, and the
-// tracks are encoded on several cores. Ripping stops at the first track that fails, names the cause
-// and removes that track's file; the playlist keeps the tracks done before it (a playlist that
-// cannot be written whole is removed).
+// files (--format flac or opus for those) named by track number ("1.mp3", "2.mp3", ...; a data
+// track is named and left out) and, with --playlist, lists them in "Winamp.m3u". --tags tags the
+// files from the disc's titles (its CD-Text, else its CUE sheet): MP3 files with ID3v2.4 tags
+// written after the rip, FLAC and Opus files with Vorbis comments as they are encoded; --name names
+// the files from a template; --secure reads every frame until two reads agree. Beside the files the
+// rip's log ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With
+// --tags or --name the playlist gives the titles and names the files relative to it. The disc is
+// read once, in order, and the tracks are encoded on several cores. Ripping stops at the first
+// track that fails, names the cause and removes that track's file; the playlist keeps the tracks
+// done before it (a playlist that cannot be written whole is removed).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "tools/grelm/files.h"
 #include "tools/grelm/job_wait.h"
 #include "tools/grelm/progress.h"
+#include "tools/grelm/rip_cue_sheet.h"
 #include "tools/grelm/threads.h"
 #include "tools/grelm/track_names.h"
 #include "tools/grelm/track_tags.h"
@@ -36,12 +40,14 @@ namespace {
 
 using cdtext::DiscTitles;
 
-constexpr Option kOptions[] = {{"tracks", true},  {"bitrate", true},   {"mode", true},
-                               {"version", true}, {"playlist", false}, {"tags", false},
-                               {"name", true},    kThreadsOption};
+constexpr Option kOptions[] = {
+    {"tracks", true}, {"bitrate", true}, {"mode", true},   {"version", true}, {"playlist", false},
+    {"tags", false},  {"name", true},    {"format", true}, {"secure", false}, kThreadsOption};
 constexpr int kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr const char* kModes[] = {"stereo", "joint", "ms", "mono"};
 constexpr char kPlaylistName[] = "Winamp.m3u";
+constexpr char kLogName[] = "rip.log";
+constexpr char kCueSheetName[] = "rip.cue";
 
 std::int32_t bitrate_index(const char* text) {
   if (text == nullptr) return 8;
@@ -61,6 +67,22 @@ std::int32_t mode_index(const char* text) {
     if (std::strcmp(text, kModes[i]) == 0) return i;
   }
   throw UsageError("--mode takes stereo, joint, ms (joint with mid/side forced) or mono");
+}
+
+struct FileFormat {
+  std::uint32_t code;
+  const char* extension;
+};
+
+constexpr FileFormat kFormats[] = {
+    {GM_RIP_FORMAT_MP3, "mp3"}, {GM_RIP_FORMAT_FLAC, "flac"}, {GM_RIP_FORMAT_OPUS, "opus"}};
+
+FileFormat file_format(const char* text) {
+  if (text == nullptr) return kFormats[0];
+  for (const FileFormat& format : kFormats) {
+    if (std::strcmp(text, format.extension) == 0) return format;
+  }
+  throw UsageError("--format takes mp3, flac or opus");
 }
 
 std::int32_t version_index(const char* text) {
@@ -103,23 +125,26 @@ std::vector<std::uint8_t> chosen_tracks(const char* text, const TocRecord& toc) 
   return positions;
 }
 
-// The file names of the tracks at `positions`: "N.mp3", or from the template, each name once.
+// The file names of the tracks at `positions`: "N.mp3" (or the format's extension), or from the
+// template, each name once.
 std::vector<std::string> track_names(const std::vector<std::uint8_t>& positions,
-                                     const char* pattern, const DiscTitles& titles, int count) {
+                                     const char* pattern, const DiscTitles& titles, int count,
+                                     const std::string& extension) {
   std::vector<std::string> names;
   std::set<std::string> taken;
   for (const std::uint8_t k : positions) {
     const int number = k + 1;
     if (pattern == nullptr) {
-      names.push_back(std::to_string(number) + ".mp3");
+      names.push_back(std::to_string(number) + "." + extension);
       continue;
     }
     const DiscTitles::Track* track = titles.track(number);
-    std::string name = track_file_name(pattern, number, count, track ? track->title : "");
+    std::string name =
+        track_file_name(pattern, number, count, track ? track->title : "", extension);
     // Two tracks of one name (a template without %n, titles alike) keep both files.
-    const std::string stem = name.substr(0, name.size() - 4);
+    const std::string stem = name.substr(0, name.size() - extension.size() - 1);
     for (int copy = 2; !taken.insert(name).second; ++copy) {
-      name = stem + " (" + std::to_string(copy) + ").mp3";
+      name = stem + " (" + std::to_string(copy) + ")." + extension;
     }
     names.push_back(name);
   }
@@ -161,6 +186,29 @@ DiscTitles rip_titles(std::int32_t letter, bool tags) {
   return found.titles;
 }
 
+// The sheet that burns the FLAC files back to the disc; false, named, when it cannot be written.
+bool write_cue_sheet(const std::filesystem::path& path, const DiscTitles& titles,
+                     const std::vector<std::uint8_t>& positions,
+                     const std::vector<GmTrackToRip>& tracks,
+                     const std::vector<std::string>& names) {
+  std::vector<RippedTrack> ripped;
+  for (std::size_t p = 0; p < positions.size(); ++p) {
+    ripped.push_back({positions[p] + 1, tracks[p].start, names[p]});
+  }
+  const std::string sheet = rip_cue_sheet(titles, ripped);
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  bool written = file != nullptr;
+  if (file != nullptr) {
+    written = std::fwrite(sheet.data(), 1, sheet.size(), file) == sheet.size();
+    written = std::fclose(file) == 0 && written;
+  }
+  if (written) return true;
+  print_error("writing %s failed: %s", path.c_str(), errno_text("write error"));
+  remove_incomplete(path.c_str());
+  return false;
+}
+
 }  // namespace
 
 int run_rip(std::span<char* const> words) {
@@ -172,6 +220,7 @@ int run_rip(std::span<char* const> words) {
   const EncoderSettings settings{version_index(args.value("version")),
                                  bitrate_index(args.value("bitrate")),
                                  mode_index(args.value("mode"))};
+  const FileFormat format = file_format(args.value("format"));
   if (refuse_virtual_drive(letter, "ripping")) return kExitFailure;
   const auto toc = read_disc_toc(letter);
   if (!toc) return kExitFailure;
@@ -212,18 +261,33 @@ int run_rip(std::span<char* const> words) {
   const bool titled = args.has("tags") || args.value("name") != nullptr;
   const DiscTitles titles = titled ? rip_titles(letter, args.has("tags")) : DiscTitles{};
   const std::vector<std::string> names =
-      track_names(positions, args.value("name"), titles, toc->last);
+      track_names(positions, args.value("name"), titles, toc->last, format.extension);
   std::vector<std::string> paths;
   std::vector<GmTrackToRip> tracks;
+  std::vector<GmTrackTags> track_tags;
   for (std::size_t p = 0; p < positions.size(); ++p) paths.push_back((folder / names[p]).string());
   for (std::size_t p = 0; p < positions.size(); ++p) {
     const std::uint8_t k = positions[p];
     tracks.push_back({toc->entries[k].start, toc->entries[k].length, paths[p].c_str()});
+    const DiscTitles::Track* titled_track = titles.track(k + 1);
+    track_tags.push_back({static_cast<std::uint32_t>(k + 1),
+                          titled_track ? titled_track->title.c_str() : nullptr,
+                          titled_track ? titled_track->performer.c_str() : nullptr});
   }
+  // Only FLAC and Opus take their tags while they are encoded.
+  const bool embedded_tags = args.has("tags") && format.code != GM_RIP_FORMAT_MP3;
+  const std::string log_path = (folder / kLogName).string();
+  const GmRipSettings rip_settings{format.code,
+                                   args.has("secure") ? 1u : 0u,
+                                   embedded_tags ? titles.album.c_str() : nullptr,
+                                   embedded_tags ? titles.performer.c_str() : nullptr,
+                                   embedded_tags ? std::uint32_t{toc->last} : 0,
+                                   embedded_tags ? track_tags.data() : nullptr,
+                                   log_path.c_str()};
   ProgressBar bar("ripping");
   const FinishedJob rip(
-      gm_job_rip_tracks(&drive, tracks.data(), static_cast<std::uint32_t>(tracks.size()), &settings,
-                        thread_count(args), nullptr, nullptr),
+      gm_job_rip_disc(&drive, tracks.data(), static_cast<std::uint32_t>(tracks.size()), &settings,
+                      &rip_settings, thread_count(args), nullptr, nullptr),
       &bar);
   const std::uint32_t ripped = gm_job_written_count(rip.job());
   if (ripped == tracks.size()) {
@@ -237,14 +301,17 @@ int run_rip(std::span<char* const> words) {
     const char* path = tracks[p].path;
     if (p == ripped) {
       print_error("ripping track %d of %c: to %s failed: %s", number, letter, path, rip.cause());
-      remove_incomplete(path);
+      for (std::uint32_t k = 0; k < gm_job_removed_count(rip.job()); ++k) {
+        print_error("%s was removed", gm_job_removed(rip.job(), k));
+      }
       status = kExitFailure;
       break;
     }
     std::printf("Ripped track %d to %s\n", number, path);
     const TrackTags tags = tags_of(titles, number, toc->last);
     std::string reason;
-    if (args.has("tags") && !write_track_tags(path, tags, reason)) {
+    if (args.has("tags") && format.code == GM_RIP_FORMAT_MP3 &&
+        !write_track_tags(path, tags, reason)) {
       print_error("tagging %s failed: %s", path, reason.c_str());
       status = kExitFailure;
     }
@@ -256,6 +323,17 @@ int run_rip(std::span<char* const> words) {
                    static_cast<int>(tracks[p].frames / cd::kFramesPerSecond), artist.c_str(),
                    title.c_str(), titled ? names[p].c_str() : path);
     }
+  }
+  if (ripped == tracks.size() && gm_job_outcome(rip.job()) != GM_JOB_DONE) {
+    print_error("%s", rip.cause());
+    status = kExitFailure;
+  }
+  if (ripped == tracks.size() && format.code == GM_RIP_FORMAT_FLAC &&
+      !write_cue_sheet(
+          folder / kCueSheetName,
+          titled ? titles : disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET).titles,
+          positions, tracks, names)) {
+    status = kExitFailure;
   }
   if (playlist != nullptr) {
     const bool written = std::ferror(playlist) == 0;

@@ -99,9 +99,15 @@ constexpr Command kCommands[] = {
      true},
     {"rip", run_rip,
      "LETTER FOLDER [--tracks LIST] [--bitrate KBPS] [--mode MODE] [--version 1|2] [--playlist]\n"
-     "       [--threads N] [--tags] [--name TEMPLATE]",
+     "       [--threads N] [--tags] [--name TEMPLATE] [--format mp3|flac|opus] [--secure]",
      "  rip LETTER FOLDER       encode the audio tracks of a disc to FOLDER/1.mp3, 2.mp3, ...\n"
-     "                          (FOLDER is created when it does not exist)\n"
+     "                          (FOLDER is created when it does not exist), with the rip's\n"
+     "                          log FOLDER/rip.log (checksums, AccurateRip, disc ids) and, of\n"
+     "                          FLAC files, the CUE sheet FOLDER/rip.cue\n"
+     "      --format FORMAT     mp3 (default; the MP3 options apply), flac (lossless) or opus\n"
+     "      --secure            read every stretch until two reads agree (at most 8 reads,\n"
+     "                          with the drive's C2 error pointers); a frame never confirmed\n"
+     "                          fails its track\n"
      "      --tracks 1,3        only these audio tracks (default all; data tracks are left\n"
      "                          out and named)\n"
      "      --bitrate KBPS      32 to 320 (default 128)\n"
@@ -110,8 +116,9 @@ constexpr Command kCommands[] = {
      "      --playlist          write the playlist FOLDER/Winamp.m3u\n"
      "      --threads N         encode on N threads (default as for pack); on all the\n"
      "                          cores, up to 16 tracks at once share them\n"
-     "      --tags              write ID3v2.4 tags: track number and count, and the title,\n"
-     "                          artist and album the disc's CD-Text gives, else its CUE sheet\n"
+     "      --tags              write tags (ID3v2.4 in MP3, Vorbis comments in FLAC and Opus):\n"
+     "                          track number and count, and the title, artist and album the\n"
+     "                          disc's CD-Text gives, else its CUE sheet\n"
      "      --name TEMPLATE     name the files from TEMPLATE: %n the track number (01, 02, ...),\n"
      "                          %t its title; with --tags or --name the playlist lists titles\n"
      "                          and names the files relative to FOLDER\n",

@@ -25,8 +25,8 @@ std::string safe(std::string name) {
 
 }  // namespace
 
-std::string track_file_name(std::string_view pattern, int number, int count,
-                            std::string_view title) {
+std::string track_file_name(std::string_view pattern, int number, int count, std::string_view title,
+                            std::string_view extension) {
   const std::string shown_title =
       title.empty() ? "Track " + std::to_string(number) : std::string(title);
   std::string name;
@@ -49,7 +49,7 @@ std::string track_file_name(std::string_view pattern, int number, int count,
   }
   name = safe(std::move(name));
   if (name.empty() || name == "." || name == "..") name = padded(number, count);
-  return name + ".mp3";
+  return name + "." + std::string(extension);
 }
 
 }  // namespace grelm::cli

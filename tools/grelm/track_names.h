@@ -9,8 +9,9 @@
 
 namespace grelm::cli {
 
-// The file name, ".mp3" included; a name that would be empty, "." or ".." becomes the number.
-std::string track_file_name(std::string_view pattern, int number, int count,
-                            std::string_view title);
+// The file name, "." and `extension` included; a name that would be empty, "." or ".." becomes
+// the number.
+std::string track_file_name(std::string_view pattern, int number, int count, std::string_view title,
+                            std::string_view extension);
 
 }  // namespace grelm::cli

@@ -2,6 +2,9 @@
 // alone, so neither job's audio reaches the other's file; a job can be looked at while it runs;
 // and a rip that is stopped or fills the disk leaves no file of a track it did not finish.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -185,10 +188,69 @@ TEST_F(RipJobsTest, ATrackNotFinishedLeavesNoFile) {
     EXPECT_EQ(gm_job_outcome(job), rip.outcome);
     EXPECT_STREQ(gm_job_cause(job), rip.cause);
     EXPECT_EQ(gm_job_written_count(job), 0u);
+    ASSERT_GE(gm_job_removed_count(job), 1u);
+    EXPECT_EQ(std::string(gm_job_removed(job, 0)), first);
     gm_job_free(job);
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_FALSE(std::filesystem::exists(second));
   }
+}
+
+// A program that runs from the file at the track's path keeps the rip from writing it (for root
+// too): the rip fails naming why, and the file, not the rip's, stays as it was.
+TEST_F(RipJobsTest, AFileTheRipCannotWriteIsLeftAsItWas) {
+  const std::string busy = path("busy", 'F');
+  std::filesystem::copy_file("/bin/sleep", busy);
+  const auto size = std::filesystem::file_size(busy);
+  const pid_t sleeper = ::fork();
+  ASSERT_NE(sleeper, -1);
+  if (sleeper == 0) {
+    ::execl(busy.c_str(), "sleep", "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the program runs from it, the file can still be written.
+  for (int k = 0; k < 500 && std::filesystem::read_symlink("/proc/" + std::to_string(sleeper) +
+                                                           "/exe") != busy;
+       ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  DriveDescriptor drive{};
+  ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
+  const GmTrackToRip wanted{0, 75, busy.c_str()};
+  GmJob* job = gm_job_rip_tracks(&drive, &wanted, 1, &settings_, 1, nullptr, nullptr);
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  ::kill(sleeper, SIGKILL);
+  ::waitpid(sleeper, nullptr, 0);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_FAILED);
+  EXPECT_STREQ(gm_job_cause(job), "cannot create the MP3 file: Text file busy");
+  EXPECT_EQ(gm_job_removed_count(job), 0u);
+  gm_job_free(job);
+  ASSERT_TRUE(std::filesystem::exists(busy));
+  EXPECT_EQ(std::filesystem::file_size(busy), size);
+}
+
+// A format the job does not know fails it before anything is made; no rip settings rip MP3.
+TEST_F(RipJobsTest, TheFormatIsOneOfThree) {
+  DriveDescriptor drive{};
+  ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
+  const std::string file = path("format", 'F');
+  const GmTrackToRip wanted{0, 75, file.c_str()};
+  const GmRipSettings unknown{GM_RIP_FORMAT_OPUS + 1, 0, nullptr, nullptr, 0, nullptr, nullptr};
+  GmJob* job = gm_job_rip_disc(&drive, &wanted, 1, &settings_, &unknown, 1, nullptr, nullptr);
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_FAILED);
+  EXPECT_STREQ(gm_job_cause(job), "the rip's format is none of MP3, FLAC and Opus");
+  EXPECT_FALSE(std::ifstream(file).is_open());
+  gm_job_free(job);
+
+  job = gm_job_rip_disc(&drive, &wanted, 1, &settings_, nullptr, 1, nullptr, nullptr);
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_DONE) << gm_job_cause(job);
+  const Bytes mp3 = file_bytes(file);
+  ASSERT_GE(mp3.size(), 2u);
+  EXPECT_EQ(mp3[0], 0xFF) << "no MPEG frame starts the file";
+  EXPECT_EQ(mp3[1] & 0xE0, 0xE0) << "no MPEG frame starts the file";
+  gm_job_free(job);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class DiscRipperTest : public cd::testing::CdFixture {
         {0, 900}, {900, 333}, {1233, 0}, {1233, 611}, {1844, 64}};
     std::vector<TrackToRip> list;
     for (const auto& [start, frames] : ranges) {
-      list.push_back({start, frames, path(name, list.size() + 1)});
+      list.push_back({start, frames, path(name, list.size() + 1), {}});
     }
     return list;
   }
@@ -71,7 +71,7 @@ TEST_F(DiscRipperTest, EveryTrackIsTheFileRippingItAloneGives) {
   for (const unsigned threads : {1u, 2u, 3u, 16u}) {
     const std::string name = "threads" + std::to_string(threads) + "-";
     const std::vector<TrackToRip> list = tracks(name);
-    const RipOutcome outcome = rip_tracks(drive, list, settings, threads, nullptr);
+    const RipOutcome outcome = rip_tracks(drive, list, settings, {}, threads, nullptr);
     EXPECT_EQ(outcome.ripped, list.size()) << threads;
     EXPECT_FALSE(outcome.stopped);
     for (std::size_t k = 0; k < list.size(); ++k) {
@@ -144,7 +144,7 @@ TEST_F(DiscRipperTest, OnTwoCoresThreeTracksAreEncodedSideBySide) {
     const std::vector<TrackToRip> list = tracks("side" + std::to_string(threads) + "-");
     g_threads_before = thread_count();
     g_most_encoders = 0;
-    EXPECT_EQ(rip_tracks(drive, list, settings, threads, count_encoders).ripped, list.size());
+    EXPECT_EQ(rip_tracks(drive, list, settings, {}, threads, count_encoders).ripped, list.size());
     EXPECT_GE(g_most_encoders, encoders) << threads << " threads";
   }
   for (std::size_t k = 1; k <= 5; ++k) {
@@ -158,7 +158,7 @@ TEST_F(DiscRipperTest, TheReadAheadStaysWithinOneBoundOnAnyNumberOfThreads) {
   constexpr std::size_t kBound = 8 * 32 * 2352;
   for (const unsigned threads : {1u, 4u, 16u}) {
     const std::vector<TrackToRip> list = tracks("bound" + std::to_string(threads) + "-");
-    const RipOutcome outcome = rip_tracks(drive, list, settings, threads, nullptr, kBound);
+    const RipOutcome outcome = rip_tracks(drive, list, settings, {}, threads, nullptr, kBound);
     EXPECT_EQ(outcome.ripped, list.size()) << threads;
     EXPECT_GE(outcome.most_read_ahead, 32u * 2352) << threads;
     EXPECT_LE(outcome.most_read_ahead, kBound) << threads;
@@ -167,7 +167,7 @@ TEST_F(DiscRipperTest, TheReadAheadStaysWithinOneBoundOnAnyNumberOfThreads) {
 
 TEST_F(DiscRipperTest, ProgressCountsEncodedFramesOnTheCallersThread) {
   const std::vector<TrackToRip> list = tracks("t");
-  ASSERT_EQ(rip_tracks(drive, list, settings, 3, record_progress).ripped, list.size());
+  ASSERT_EQ(rip_tracks(drive, list, settings, {}, 3, record_progress).ripped, list.size());
   ASSERT_GE(g_calls.size(), (900u + 333 + 611 + 64) / 32);
   EXPECT_EQ(g_calls.front(), std::make_pair(0u, 1908u));
   for (std::size_t k = 0; k < g_calls.size(); ++k) {
@@ -183,44 +183,45 @@ TEST_F(DiscRipperTest, ProgressCountsEncodedFramesOnTheCallersThread) {
 TEST_F(DiscRipperTest, AStopEndsTheRipAtTheTrackAtWork) {
   g_stop_at = 5;  // while the first track is read
   const std::vector<TrackToRip> list = tracks("t");
-  const RipOutcome outcome = rip_tracks(drive, list, settings, 4, record_progress);
+  const RipOutcome outcome = rip_tracks(drive, list, settings, {}, 4, record_progress);
   EXPECT_TRUE(outcome.stopped);
   EXPECT_EQ(outcome.ripped, 0u);
   EXPECT_EQ(outcome.reason, "stopped");
   EXPECT_EQ(g_calls.size(), 5u);
-  // The stopped track keeps what was encoded, as a stopped gm_ripper leaves it; no later one
-  // was begun.
-  EXPECT_TRUE(std::filesystem::exists(list[0].path));
-  for (std::size_t k = 1; k < list.size(); ++k) EXPECT_FALSE(std::filesystem::exists(list[k].path));
+  // The stopped track's file holds no whole track and is removed; no later one was begun.
+  EXPECT_EQ(outcome.removed, std::vector<std::string>{list[0].path});
+  for (const TrackToRip& track : list) EXPECT_FALSE(std::filesystem::exists(track.path));
 }
 
 TEST_F(DiscRipperTest, AFailedReadOrFileEndsTheRipAtThatTrack) {
   for (const bool unreadable : {true, false}) {
     std::vector<TrackToRip> list = tracks(unreadable ? "read" : "file");
     if (unreadable) {
-      list[2] = {1900, 40, list[2].path};  // past the lead-out at 1,908
+      list[2] = {1900, 40, list[2].path, {}};  // past the lead-out at 1,908
     } else {
       list[2].path = (folder() / "no" / "such.mp3").string();
     }
-    const RipOutcome outcome = rip_tracks(drive, list, settings, 4, nullptr);
+    const RipOutcome outcome = rip_tracks(drive, list, settings, {}, 4, nullptr);
     EXPECT_FALSE(outcome.stopped);
     EXPECT_EQ(outcome.ripped, 2u) << unreadable;
     EXPECT_EQ(outcome.reason, unreadable ? "frames 1900 to 1931 could not be read from the disc"
                                          : "cannot create the MP3 file: No such file or directory");
     EXPECT_FALSE(file_bytes(list[1].path).empty());
-    EXPECT_EQ(std::filesystem::exists(list[2].path), unreadable);
+    // An unreadable track's file is removed; one that could not be made is none of the rip's.
+    EXPECT_EQ(outcome.removed.empty(), !unreadable);
+    EXPECT_FALSE(std::filesystem::exists(list[2].path));
     EXPECT_FALSE(std::filesystem::exists(list[3].path));
     EXPECT_FALSE(std::filesystem::exists(list[4].path));
   }
   // The drive was closed: a rip after them opens it.
-  EXPECT_EQ(rip_tracks(drive, tracks("again"), settings, 2, nullptr).ripped, 5u);
+  EXPECT_EQ(rip_tracks(drive, tracks("again"), settings, {}, 2, nullptr).ripped, 5u);
 }
 
 TEST_F(DiscRipperTest, ADriveThatAnotherHolderHasOpenIsNotRipped) {
   const int handle = cd::open_drive(cd::target_of(drive));
   ASSERT_NE(handle, 0);
   const std::vector<TrackToRip> list = tracks("held");
-  const RipOutcome outcome = rip_tracks(drive, list, settings, 2, nullptr);
+  const RipOutcome outcome = rip_tracks(drive, list, settings, {}, 2, nullptr);
   EXPECT_EQ(outcome.ripped, 0u);
   EXPECT_EQ(outcome.reason, "the drive is in use by another program");
   EXPECT_FALSE(std::filesystem::exists(list[0].path));

@@ -10,7 +10,7 @@
 #include "facts/byte_order.h"
 #include "grelmcore/ripper/encoder_settings.h"
 #include "grelmcore/ripper/info_frame.h"
-#include "grelmcore/ripper/track_encoder.h"
+#include "grelmcore/ripper/mp3_track_encoder.h"
 #include "tests/grelmcore/ripper/peer_command.h"
 #include "tests/grelmcore/test_image_files.h"
 
@@ -88,7 +88,7 @@ TEST_P(ExactLength, TheTrackDecodesToItsOwnLength) {
   const std::string mp3 = dir.file("track.mp3");
   auto encoder = Mp3Encoder::create(c.kbps, c.mode);
   ASSERT_TRUE(encoder);
-  TrackEncoder track(File::create(mp3.c_str()), std::move(encoder), c.hold);
+  Mp3TrackEncoder track(File::create(mp3.c_str()), std::move(encoder), c.hold);
   const Bytes pcm = tone(c.cd_frames);
   // In reads of 32 audio frames, as the ripper reads the disc.
   for (std::size_t at = 0; at < pcm.size(); at += 32 * kCdFrameBytes) {

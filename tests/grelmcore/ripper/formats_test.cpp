@@ -12,8 +12,9 @@
 
 #include "facts/byte_order.h"
 #include "grelmcore/ripper/encoder_settings.h"
-#include "grelmcore/ripper/flac_encoder.h"
-#include "grelmcore/ripper/opus_encoder.h"
+#include "grelmcore/ripper/flac_track_encoder.h"
+#include "grelmcore/ripper/opus_track_encoder.h"
+#include "grelmcore/ripper/track_encoders.h"
 #include "tests/grelmcore/ripper/peer_command.h"
 #include "tests/grelmcore/test_image_files.h"
 
@@ -46,9 +47,7 @@ const TrackTags kTags = {3, 12, "Déjà vu", "Die Ärzte", "Grüße aus Köln"};
 
 std::unique_ptr<AudioEncoder> make(AudioFormat format, const std::string& path, bool hold,
                                    std::string& reason) {
-  File file = File::create(path.c_str());
-  if (format == AudioFormat::Flac) return FlacEncoder::create(std::move(file), kTags, hold, reason);
-  return OpusEncoder::create(std::move(file), kTags, hold, reason);
+  return start_track_encoder(format, File::create(path.c_str()), nullptr, kTags, hold, reason);
 }
 
 struct FormatCase {
@@ -186,10 +185,10 @@ TEST(FormatThreads, TracksEncodedSideBySide) {
 // released, each failure naming its cause.
 TEST(FormatFailures, AFullDiskIsTheReason) {
   std::string reason;
-  EXPECT_FALSE(FlacEncoder::create(File::create("/dev/full"), kTags, false, reason));
+  EXPECT_FALSE(FlacTrackEncoder::create(File::create("/dev/full"), kTags, false, reason));
   EXPECT_EQ(reason, "writing the FLAC file failed: No space left on device");
 
-  const auto opus = OpusEncoder::create(File::create("/dev/full"), kTags, true, reason);
+  const auto opus = OpusTrackEncoder::create(File::create("/dev/full"), kTags, true, reason);
   ASSERT_TRUE(opus) << reason;
   const Bytes pcm = music(kSamplesPerCdFrame);
   EXPECT_TRUE(opus->add(pcm));

@@ -1,5 +1,5 @@
 // libopusenc writing its Ogg pages through the track's output.
-#include "grelmcore/ripper/opus_encoder.h"
+#include "grelmcore/ripper/opus_track_encoder.h"
 
 #include <opus/opusenc.h>
 
@@ -14,30 +14,29 @@ constexpr int kMonoOrStereoMapping = 0;
 
 }  // namespace
 
-struct OpusCallbacks {
+struct OpusTrackCallbacks {
   static int write(void* data, const unsigned char* bytes, opus_int32 length) {
-    auto& self = *static_cast<OpusEncoder*>(data);
+    auto& self = *static_cast<OpusTrackEncoder*>(data);
     return self.output_.write({bytes, static_cast<std::size_t>(length)}) ? 0 : 1;
   }
   // The track's owner closes the file.
   static int close(void*) { return 0; }
 };
 
-std::unique_ptr<OpusEncoder> OpusEncoder::create(File file, const TrackTags& tags, bool hold,
-                                                 std::string& reason) {
-  std::unique_ptr<OpusEncoder> encoder(new OpusEncoder(std::move(file), hold));
-  if (encoder->start(tags)) return encoder;
-  reason = encoder->failure();
-  return nullptr;
+std::unique_ptr<OpusTrackEncoder> OpusTrackEncoder::create(File file, const TrackTags& tags,
+                                                           bool hold, std::string& reason) {
+  return started(std::unique_ptr<OpusTrackEncoder>(new OpusTrackEncoder(std::move(file), hold)),
+                 tags, reason);
 }
 
-OpusEncoder::OpusEncoder(File file, bool hold) : output_(std::move(file), "Opus", hold) {}
+OpusTrackEncoder::OpusTrackEncoder(File file, bool hold)
+    : AudioEncoder(std::move(file), AudioFormat::Opus, hold) {}
 
-OpusEncoder::~OpusEncoder() {
+OpusTrackEncoder::~OpusTrackEncoder() {
   if (encoder_ != nullptr) ope_encoder_destroy(encoder_);
 }
 
-bool OpusEncoder::start(const TrackTags& tags) {
+bool OpusTrackEncoder::start(const TrackTags& tags) {
   const std::unique_ptr<OggOpusComments, void (*)(OggOpusComments*)> comments(
       ope_comments_create(), &ope_comments_destroy);
   if (!comments) return output_.fail("libopusenc could not make the comments");
@@ -47,7 +46,8 @@ bool OpusEncoder::start(const TrackTags& tags) {
       return encoder_failed(("adding the tag " + name).c_str(), error);
     }
   }
-  static constexpr OpusEncCallbacks kCallbacks = {&OpusCallbacks::write, &OpusCallbacks::close};
+  static constexpr OpusEncCallbacks kCallbacks = {&OpusTrackCallbacks::write,
+                                                  &OpusTrackCallbacks::close};
   int error = OPE_OK;
   // The encoder keeps its own copy of the comments.
   encoder_ = ope_encoder_create_callbacks(&kCallbacks, this, comments.get(), kSampleRate, kChannels,
@@ -56,7 +56,7 @@ bool OpusEncoder::start(const TrackTags& tags) {
   return true;
 }
 
-bool OpusEncoder::add(std::span<const std::uint8_t> samples) {
+bool OpusTrackEncoder::add(std::span<const std::uint8_t> samples) {
   if (samples.size() % kStereoSampleBytes != 0) {
     return output_.fail("the Opus encoder was given a piece of audio that ends inside a sample");
   }
@@ -67,13 +67,13 @@ bool OpusEncoder::add(std::span<const std::uint8_t> samples) {
   return error == OPE_OK || encoder_failed("encoding Opus", error);
 }
 
-bool OpusEncoder::finish() {
+bool OpusTrackEncoder::finish() {
   const int error = ope_encoder_drain(encoder_);
   return error == OPE_OK || encoder_failed("finishing the Opus stream", error);
 }
 
 // A short write has its own reason already; libopusenc's code tells any other failure.
-bool OpusEncoder::encoder_failed(const char* what, int error) {
+bool OpusTrackEncoder::encoder_failed(const char* what, int error) {
   if (!output_.failure().empty()) return false;
   return output_.fail(std::string(what) + " failed: " + ope_strerror(error));
 }

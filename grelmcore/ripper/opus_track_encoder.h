@@ -11,39 +11,33 @@
 
 #include "grelmcore/common/file.h"
 #include "grelmcore/ripper/audio_encoder.h"
-#include "grelmcore/ripper/encoded_output.h"
 #include "grelmcore/ripper/track_tags.h"
 
 struct OggOpusEnc;
 
 namespace grelm::ripper {
 
-class OpusEncoder final : public AudioEncoder {
+class OpusTrackEncoder final : public AudioEncoder {
  public:
   // Encodes into `file`, just created. Nothing, with the reason, when libopusenc refuses.
-  static std::unique_ptr<OpusEncoder> create(File file, const TrackTags& tags, bool hold,
-                                             std::string& reason);
-  ~OpusEncoder() override;
-  OpusEncoder(const OpusEncoder&) = delete;
-  OpusEncoder& operator=(const OpusEncoder&) = delete;
+  static std::unique_ptr<OpusTrackEncoder> create(File file, const TrackTags& tags, bool hold,
+                                                  std::string& reason);
+  ~OpusTrackEncoder() override;
 
   // Pieces of whole stereo samples.
   bool add(std::span<const std::uint8_t> samples) override;
   bool finish() override;
-  bool release() override { return output_.release(); }
-  bool close() override { return output_.close(); }
-  const std::string& failure() const override { return output_.failure(); }
 
  private:
-  OpusEncoder(File file, bool hold);
+  OpusTrackEncoder(File file, bool hold);
   bool start(const TrackTags& tags);
   bool encoder_failed(const char* what, int error);
 
-  EncodedOutput output_;
   OggOpusEnc* encoder_ = nullptr;
   std::vector<std::int16_t> samples_;
 
-  friend struct OpusCallbacks;
+  friend class AudioEncoder;
+  friend struct OpusTrackCallbacks;
 };
 
 }  // namespace grelm::ripper

@@ -15,35 +15,29 @@
 #include "grelmcore/common/file.h"
 #include "grelmcore/grelmcore.h"
 #include "grelmcore/ripper/audio_encoder.h"
-#include "grelmcore/ripper/encoded_output.h"
 #include "grelmcore/ripper/mp3_encoder.h"
 
 namespace grelm::ripper {
 
-class TrackEncoder final : public AudioEncoder {
+class Mp3TrackEncoder final : public AudioEncoder {
  public:
   // The encoder of the settings, or nothing when it refuses them. Encoders set up tables that
   // all encoders share: set them all up before any of them encodes on another thread.
   static std::unique_ptr<Mp3Encoder> make_encoder(const EncoderSettings& settings);
 
-  // Encodes into `file`, an MP3 file just created. A holding encoder keeps what it encodes in
-  // memory until release(), so that tracks encoded side by side reach the disk one after another.
-  TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold = false);
+  // Encodes into `file`, an MP3 file just created, holding it as AudioEncoder tells.
+  Mp3TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold = false);
 
   // Encodes what fills whole chunks and writes it.
   bool add(std::span<const std::uint8_t> samples) override;
   // Encodes the last, padded chunk, flushes the encoder and writes the Info frame.
   bool finish() override;
-  bool release() override { return output_.release(); }
-  bool close() override { return output_.close(); }
-  const std::string& failure() const override { return output_.failure(); }
 
  private:
   bool encode_staged();
   bool write(std::ptrdiff_t produced, std::span<const std::uint8_t> bytes);
   bool write_info_frame(std::size_t added_silence);
 
-  EncodedOutput output_;
   std::unique_ptr<Mp3Encoder> encoder_;
   std::unique_ptr<std::uint8_t[]> staging_;
   std::size_t staged_ = 0;

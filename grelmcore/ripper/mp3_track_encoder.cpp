@@ -1,5 +1,5 @@
 // Staging, encoding and writing of one track.
-#include "grelmcore/ripper/track_encoder.h"
+#include "grelmcore/ripper/mp3_track_encoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,16 +9,16 @@
 
 namespace grelm::ripper {
 
-std::unique_ptr<Mp3Encoder> TrackEncoder::make_encoder(const EncoderSettings& settings) {
+std::unique_ptr<Mp3Encoder> Mp3TrackEncoder::make_encoder(const EncoderSettings& settings) {
   return Mp3Encoder::create(kbps_of_index(settings.bitrate), mode_of_index(settings.mode));
 }
 
-TrackEncoder::TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold)
-    : output_(std::move(file), "MP3", hold),
+Mp3TrackEncoder::Mp3TrackEncoder(File file, std::unique_ptr<Mp3Encoder> encoder, bool hold)
+    : AudioEncoder(std::move(file), AudioFormat::Mp3, hold),
       encoder_(std::move(encoder)),
       staging_(new std::uint8_t[encoder_->chunk_bytes()]) {}
 
-bool TrackEncoder::add(std::span<const std::uint8_t> samples) {
+bool Mp3TrackEncoder::add(std::span<const std::uint8_t> samples) {
   while (!samples.empty()) {
     const std::size_t taken = std::min(samples.size(), encoder_->chunk_bytes() - staged_);
     std::memcpy(staging_.get() + staged_, samples.data(), taken);
@@ -29,7 +29,7 @@ bool TrackEncoder::add(std::span<const std::uint8_t> samples) {
   return true;
 }
 
-bool TrackEncoder::finish() {
+bool Mp3TrackEncoder::finish() {
   const std::size_t silence_bytes = encoder_->chunk_bytes() - staged_;
   std::memset(staging_.get() + staged_, 0, silence_bytes);
   if (!encode_staged()) return false;
@@ -38,7 +38,7 @@ bool TrackEncoder::finish() {
   return write(produced, last) && write_info_frame(silence_bytes / kStereoSampleBytes);
 }
 
-bool TrackEncoder::encode_staged() {
+bool Mp3TrackEncoder::encode_staged() {
   std::span<std::uint8_t> encoded;
   const std::ptrdiff_t produced =
       encoder_->encode({staging_.get(), encoder_->chunk_bytes()}, encoded);
@@ -46,13 +46,13 @@ bool TrackEncoder::encode_staged() {
   return write(produced, encoded);
 }
 
-bool TrackEncoder::write(std::ptrdiff_t produced, std::span<const std::uint8_t> bytes) {
+bool Mp3TrackEncoder::write(std::ptrdiff_t produced, std::span<const std::uint8_t> bytes) {
   if (produced < 0) return output_.fail("the MP3 encoder failed");
   return output_.write(bytes);
 }
 
 // The first frame, which the Info frame replaces, starts the file.
-bool TrackEncoder::write_info_frame(std::size_t added_silence) {
+bool Mp3TrackEncoder::write_info_frame(std::size_t added_silence) {
   std::span<std::uint8_t> frame;
   const std::ptrdiff_t produced = encoder_->info_frame(added_silence, frame);
   if (produced < 0) return output_.fail("the MP3 encoder's Info frame cannot tell the padding");

@@ -1,5 +1,5 @@
 // libFLAC's stream encoder writing through the track's output, which it can seek back in.
-#include "grelmcore/ripper/flac_encoder.h"
+#include "grelmcore/ripper/flac_track_encoder.h"
 
 #include <FLAC/metadata.h>
 
@@ -13,10 +13,10 @@ constexpr unsigned kCompressionLevel = 8;
 
 }  // namespace
 
-struct FlacCallbacks {
+struct FlacTrackCallbacks {
   static FLAC__StreamEncoderWriteStatus write(const FLAC__StreamEncoder*, const FLAC__byte buffer[],
                                               size_t bytes, uint32_t, uint32_t, void* data) {
-    auto& self = *static_cast<FlacEncoder*>(data);
+    auto& self = *static_cast<FlacTrackEncoder*>(data);
     if (!self.output_.write_at(self.position_, {buffer, bytes})) {
       return FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
     }
@@ -26,34 +26,33 @@ struct FlacCallbacks {
 
   static FLAC__StreamEncoderSeekStatus seek(const FLAC__StreamEncoder*, FLAC__uint64 offset,
                                             void* data) {
-    static_cast<FlacEncoder*>(data)->position_ = offset;
+    static_cast<FlacTrackEncoder*>(data)->position_ = offset;
     return FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
   }
 
   static FLAC__StreamEncoderTellStatus tell(const FLAC__StreamEncoder*, FLAC__uint64* offset,
                                             void* data) {
-    *offset = static_cast<FlacEncoder*>(data)->position_;
+    *offset = static_cast<FlacTrackEncoder*>(data)->position_;
     return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
   }
 };
 
-std::unique_ptr<FlacEncoder> FlacEncoder::create(File file, const TrackTags& tags, bool hold,
-                                                 std::string& reason) {
-  std::unique_ptr<FlacEncoder> encoder(new FlacEncoder(std::move(file), hold));
-  if (encoder->start(tags)) return encoder;
-  reason = encoder->failure();
-  return nullptr;
+std::unique_ptr<FlacTrackEncoder> FlacTrackEncoder::create(File file, const TrackTags& tags,
+                                                           bool hold, std::string& reason) {
+  return started(std::unique_ptr<FlacTrackEncoder>(new FlacTrackEncoder(std::move(file), hold)),
+                 tags, reason);
 }
 
-FlacEncoder::FlacEncoder(File file, bool hold)
-    : output_(std::move(file), "FLAC", hold), encoder_(FLAC__stream_encoder_new()) {}
+FlacTrackEncoder::FlacTrackEncoder(File file, bool hold)
+    : AudioEncoder(std::move(file), AudioFormat::Flac, hold),
+      encoder_(FLAC__stream_encoder_new()) {}
 
-FlacEncoder::~FlacEncoder() {
+FlacTrackEncoder::~FlacTrackEncoder() {
   if (encoder_ != nullptr) FLAC__stream_encoder_delete(encoder_);
   if (comments_ != nullptr) FLAC__metadata_object_delete(comments_);
 }
 
-bool FlacEncoder::start(const TrackTags& tags) {
+bool FlacTrackEncoder::start(const TrackTags& tags) {
   if (encoder_ == nullptr) return output_.fail("libFLAC could not make an encoder");
   comments_ = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
   if (comments_ == nullptr) return output_.fail("libFLAC could not make the Vorbis comments");
@@ -74,7 +73,8 @@ bool FlacEncoder::start(const TrackTags& tags) {
     return output_.fail("libFLAC refused the encoder's settings");
   }
   const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
-      encoder_, &FlacCallbacks::write, &FlacCallbacks::seek, &FlacCallbacks::tell, nullptr, this);
+      encoder_, &FlacTrackCallbacks::write, &FlacTrackCallbacks::seek, &FlacTrackCallbacks::tell,
+      nullptr, this);
   if (status == FLAC__STREAM_ENCODER_INIT_STATUS_OK) return true;
   if (status == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) {
     return encoder_failed("starting the FLAC stream");
@@ -83,7 +83,7 @@ bool FlacEncoder::start(const TrackTags& tags) {
                       FLAC__StreamEncoderInitStatusString[status]);
 }
 
-bool FlacEncoder::add(std::span<const std::uint8_t> samples) {
+bool FlacTrackEncoder::add(std::span<const std::uint8_t> samples) {
   if (samples.size() % kStereoSampleBytes != 0) {
     return output_.fail("the FLAC encoder was given a piece of audio that ends inside a sample");
   }
@@ -96,13 +96,13 @@ bool FlacEncoder::add(std::span<const std::uint8_t> samples) {
   return encoder_failed("encoding FLAC");
 }
 
-bool FlacEncoder::finish() {
+bool FlacTrackEncoder::finish() {
   if (FLAC__stream_encoder_finish(encoder_)) return true;
   return encoder_failed("finishing the FLAC stream");
 }
 
 // A short write has its own reason already; the encoder's state tells any other failure.
-bool FlacEncoder::encoder_failed(const char* what) {
+bool FlacTrackEncoder::encoder_failed(const char* what) {
   const FLAC__StreamEncoderState state = FLAC__stream_encoder_get_state(encoder_);
   if (state == FLAC__STREAM_ENCODER_CLIENT_ERROR && !output_.failure().empty()) return false;
   return output_.fail(std::string(what) + " failed: " + FLAC__StreamEncoderStateString[state]);

@@ -13,40 +13,34 @@
 
 #include "grelmcore/common/file.h"
 #include "grelmcore/ripper/audio_encoder.h"
-#include "grelmcore/ripper/encoded_output.h"
 #include "grelmcore/ripper/track_tags.h"
 
 namespace grelm::ripper {
 
-class FlacEncoder final : public AudioEncoder {
+class FlacTrackEncoder final : public AudioEncoder {
  public:
   // Encodes into `file`, just created, and writes the stream header. Nothing, with the reason,
   // when libFLAC refuses the settings or the header cannot be written.
-  static std::unique_ptr<FlacEncoder> create(File file, const TrackTags& tags, bool hold,
-                                             std::string& reason);
-  ~FlacEncoder() override;
-  FlacEncoder(const FlacEncoder&) = delete;
-  FlacEncoder& operator=(const FlacEncoder&) = delete;
+  static std::unique_ptr<FlacTrackEncoder> create(File file, const TrackTags& tags, bool hold,
+                                                  std::string& reason);
+  ~FlacTrackEncoder() override;
 
   // Pieces of whole stereo samples.
   bool add(std::span<const std::uint8_t> samples) override;
   bool finish() override;
-  bool release() override { return output_.release(); }
-  bool close() override { return output_.close(); }
-  const std::string& failure() const override { return output_.failure(); }
 
  private:
-  FlacEncoder(File file, bool hold);
+  FlacTrackEncoder(File file, bool hold);
   bool start(const TrackTags& tags);
   bool encoder_failed(const char* what);
 
-  EncodedOutput output_;
   std::uint64_t position_ = 0;  // where libFLAC writes next
   FLAC__StreamEncoder* encoder_;
   FLAC__StreamMetadata* comments_ = nullptr;  // libFLAC reads it until the end
   std::vector<std::int32_t> samples_;
 
-  friend struct FlacCallbacks;
+  friend class AudioEncoder;
+  friend struct FlacTrackCallbacks;
 };
 
 }  // namespace grelm::ripper
