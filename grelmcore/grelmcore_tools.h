@@ -161,6 +161,15 @@ GM_API int32_t gm_unpack_blocks(GmImageBlocks* blocks, const char* image_name,
  * 64 of the 1000 sectors its file system announces"). */
 GM_API int32_t gm_image_complete(const char* path, char* reason, uint32_t reason_size);
 
+/* Whether the file at `path` is a disc of another format than the suite's images (an ISO 9660 or
+ * UDF image, a raw image, a CUE sheet or cdrdao TOC file with its files, a CHD image) whose files
+ * hold the whole disc and lie within a virtual drive's reach: 1 with *info as gm_info gives it
+ * for the image the disc packs into (its title the file's name without extension, its date the
+ * file's, no password, no compression); else 0 with the reason a whole phrase that names the
+ * file ("... is none of the formats accepted: ..."). */
+GM_API int32_t gm_disc_file_info(const char* path, ImageInfo* info, char* reason,
+                                 uint32_t reason_size);
+
 /* ---- Folder images, mirrors and rips, with the cause of a failure ---- */
 
 /* How gm_make_folder_image builds the file system beyond gm_mkisofs; zero for gm_mkisofs's. */

@@ -11,8 +11,6 @@
 namespace grelm::image {
 namespace {
 
-constexpr char kUnknownMaker[] = "Unknow";
-
 // Copies a 16-byte header text into a record field, with a fallback for an empty one.
 template <std::size_t N>
 void copy_text(const TextField& field, char (&out)[N], const char* fallback) {
@@ -20,6 +18,8 @@ void copy_text(const TextField& field, char (&out)[N], const char* fallback) {
   std::copy(field.begin(), field.end(), out);
   if (out[0] == '\0') std::strcpy(out, fallback);
 }
+
+}  // namespace
 
 std::int32_t format_of(std::uint16_t image_type) {
   switch (static_cast<ImageType>(image_type)) {
@@ -32,8 +32,6 @@ std::int32_t format_of(std::uint16_t image_type) {
       return 0;
   }
 }
-
-}  // namespace
 
 std::optional<ImageHeader> read_valid_header(const char* path, VersionRule rule) {
   const File file = File::open_read(path);

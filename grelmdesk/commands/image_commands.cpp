@@ -64,10 +64,7 @@ void ImageCommands::insert_item_view(const std::string& title, const std::string
 
 void ImageCommands::add_image_file(const std::string& path) {
   ImageInfo info{};
-  if (gm_info(path.c_str(), &info) == 0) {
-    prompts_.message(with_path(kNotSupported, path), MessageKind::Error);
-    return;
-  }
+  if (!image_or_disc_info(path, info, prompts_, MessageKind::Error)) return;
   add_to_current(std::string(info.title, strnlen(info.title, sizeof info.title)), path);
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "grelmcore/grelmcore_tools.h"
+
 namespace grelmdesk {
 namespace {
 
@@ -70,7 +72,9 @@ ImageCells image_cells(const std::string& title, const std::string& path, const 
 
 ImageCells describe_image(const std::string& title, const std::string& path) {
   ImageInfo info{};
-  const bool valid = gm_info(path.c_str(), &info) != 0;
+  // A disc of another format shows as the image it packs into.
+  const bool valid =
+      gm_info(path.c_str(), &info) != 0 || gm_disc_file_info(path.c_str(), &info, nullptr, 0) != 0;
   return image_cells(title, path, valid ? &info : nullptr, valid ? file_length_of(path) : 0);
 }
 

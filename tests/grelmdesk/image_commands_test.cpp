@@ -46,8 +46,56 @@ class ImageCommandsTest : public testing::DeskTest {
     commands().add_image();
   }
 
+  // What a file of no format is told: the program's refusal, then the formats it takes.
+  static std::string refusal_of(const std::string& path) {
+    return "Not supprot the format of file " + path + "!\n" + path +
+           " is none of the formats accepted: a Grelm CD image (.gmd), an ISO 9660 or UDF image "
+           "of 2,048-byte sectors (.iso), a raw image of 2,352-byte sectors, a CUE sheet (.cue) "
+           "with its BIN files, a cdrdao TOC file (.toc) with its data files, or a CHD CD image "
+           "(.chd)";
+  }
+
   std::unique_ptr<CGrelmApp> app_;
 };
+
+// The disc files people keep go into the library and a drive as they are: an ISO image made by
+// genisoimage and a CUE sheet over it show as data images titled by their names; a sheet whose
+// file is gone is refused with the file's name and never sent to a drive.
+TEST_F(ImageCommandsTest, DiscFilesOfOtherFormatsAreAddedAndInserted) {
+  std::filesystem::create_directory(folder() / "tree");
+  std::ofstream(folder() / "tree" / "readme.txt") << "a data disc\n";
+  const std::string iso = (folder() / "Holiday 2026.iso").string();
+  ASSERT_EQ(std::system(
+                ("genisoimage -quiet -R -J -o '" + iso + "' '" + (folder() / "tree").string() + "'")
+                    .c_str()),
+            0);
+  const std::string sheet = (folder() / "sheet.cue").string();
+  std::ofstream(sheet) << "FILE \"Holiday 2026.iso\" BINARY\n  TRACK 01 MODE1/2048\n"
+                          "    INDEX 01 00:00:00\n";
+  const std::string gone = (folder() / "gone.cue").string();
+  std::ofstream(gone) << "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n";
+  add(iso);
+  add(sheet);
+  add(gone);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages[0].text.rfind("Not supprot the format of file " + gone + "!\n", 0),
+            0u)
+      << prompts_.messages[0].text;
+  EXPECT_NE(prompts_.messages[0].text.find("gone.bin"), std::string::npos);
+  ASSERT_EQ(list().row_count(), 2);
+  EXPECT_EQ(list().cells(0)[kTitle], "Holiday 2026");
+  EXPECT_EQ(list().cells(0)[kFormat], "Data");
+  EXPECT_EQ(list().cells(0)[kPassword], "No");
+  EXPECT_EQ(list().cells(1)[kTitle], "sheet");
+  for (const int row : {0, 1}) {
+    list().fill(app_->library, "Default category");
+    list().select_row(row);
+    commands().insert('E');
+  }
+  EXPECT_EQ(drives_.inserted,
+            (std::vector<std::pair<char, std::string>>{{'E', iso}, {'E', sheet}}));
+  EXPECT_EQ(prompts_.messages.size(), 1u);
+}
 
 TEST_F(ImageCommandsTest, AddImageTakesTheImagesTitle) {
   const std::string image = make_image("disc.gmd", "Holiday");
@@ -69,7 +117,7 @@ TEST_F(ImageCommandsTest, DroppingThreeFilesWithOneBadAddsTwoAndSaysOnce) {
   const std::string third = make_image("third.gmd", "Third");
   commands().add_dropped_files({first, bad, third});
   ASSERT_EQ(prompts_.messages.size(), 1u);
-  EXPECT_EQ(prompts_.messages[0].text, "Not supprot the format of file " + bad + "!");
+  EXPECT_EQ(prompts_.messages[0].text, refusal_of(bad));
   EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Error);
   ASSERT_EQ(list().row_count(), 2);
   EXPECT_EQ(list().cells(0)[kTitle], "First");
@@ -158,7 +206,7 @@ TEST_F(ImageCommandsTest, InsertOfUnusableFilesSaysWhyInPlainBoxes) {
   ASSERT_EQ(prompts_.messages.size(), 2u);
   EXPECT_EQ(prompts_.messages[0].text, "File " + missing + " not found!");
   EXPECT_EQ(prompts_.messages[0].kind, MessageKind::Plain);
-  EXPECT_EQ(prompts_.messages[1].text, "Not supprot the format of file " + bad + "!");
+  EXPECT_EQ(prompts_.messages[1].text, refusal_of(bad));
   EXPECT_EQ(prompts_.messages[1].kind, MessageKind::Plain);
   EXPECT_TRUE(drives_.inserted.empty());
 }

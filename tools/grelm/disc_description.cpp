@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cdrom/disc_loader.h"
-#include "facts/disc/disc_file.h"
 #include "facts/disc/disc_format.h"
 #include "facts/image_format.h"
+#include "grelmcore/grelmcore_tools.h"
 #include "tools/grelm/diagnostics.h"
 #include "tools/grelm/progress.h"
 
@@ -109,16 +109,11 @@ int describe_disc(const char* path, DiscUse use) {
 }
 
 bool disc_admitted(const char* path) {
-  const auto loaded = platform::load_disc(path);
-  if (const auto* cause = std::get_if<std::string>(&loaded)) {
-    print_error("%s; it was not inserted", cause->c_str());
-    return false;
-  }
-  if (const auto why = disc::beyond_driver_reach(std::get<disc::DiscReader>(loaded).disc())) {
-    print_error("%s: %s; it was not inserted", path, why->c_str());
-    return false;
-  }
-  return true;
+  ImageInfo info{};
+  ReasonText cause{};
+  if (gm_disc_file_info(path, &info, cause.data(), cause.size()) != 0) return true;
+  print_error("%s; it was not inserted", cause.data());
+  return false;
 }
 
 void print_formats_accepted(const char* path) {
