@@ -1,8 +1,9 @@
-// The MP3 ripper dialog's rules, without windows: the drive list, the track list read from the
-// disc's table of contents (its audio tracks; the data tracks left out are named), the selection
-// and its count, the output folder (made at Start when missing), the format and the MP3 encoder
-// settings, and the rip: one library rip job per selected track, one after another, with the
-// playlist naming the tracks by the titles of the disc's CD-Text or sheet.
+// The ripper dialog's rules, without windows: the drive list, the track list read from the disc's
+// table of contents (its audio tracks; the data tracks left out are named), the selection and its
+// count, the output folder (made at Start when missing), the format and the MP3 encoder settings,
+// and the rip: one library rip job per selected track, one after another, each file named by its
+// track number with the format's extension and tagged, as the playlist names the tracks, with the
+// titles of the disc's CD-Text or sheet.
 // Everything the jobs need is taken at Start. A failed track brings the dialog back to Ready
 // with a message naming the track and the cause; the files and playlist entries made before it
 // stay, the library removes the unfinished track's file.
@@ -88,8 +89,11 @@ class RipperRules final : public JobState {
     char letter;
     std::string folder;
     EncoderSettings settings;
+    std::uint32_t format;  // GM_RIP_FORMAT_*
     std::vector<Track> tracks;
     bool playlist;
+    std::string album;
+    std::string performer;
   };
 
   // `keep_selection`: the selection survives when the disc's table of contents is unchanged.
