@@ -245,6 +245,10 @@ typedef struct GmTrackToRip {
 #define GM_RIP_FORMAT_FLAC 1
 #define GM_RIP_FORMAT_OPUS 2
 
+/* The extension of the files of GM_RIP_FORMAT_* ("mp3", "flac", "opus"); NULL for another number.
+ */
+GM_API const char* gm_rip_format_extension(uint32_t format);
+
 /* The tags of one track to rip: its number on the disc (0: none), title and performer (UTF-8;
  * NULL or "" for none, a NULL performer stands for the disc's). */
 typedef struct GmTrackTags {

@@ -194,6 +194,11 @@ GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* track
   return gm_job_rip_disc(drive, tracks, count, settings, nullptr, threads, notify, context);
 }
 
+const char* gm_rip_format_extension(uint32_t format) {
+  const std::optional<grelm::ripper::AudioFormat> known = grelm::jobs::format_of(format);
+  return known ? grelm::ripper::extension_of(*known) : nullptr;
+}
+
 int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks, uint32_t count,
                       const EncoderSettings* settings, uint32_t threads, GmProgressProc progress,
                       uint32_t* ripped, char* reason, uint32_t reason_size) {

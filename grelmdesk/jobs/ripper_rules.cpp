@@ -42,24 +42,6 @@ TrackCredits credits_of(const GmDiscTitles* titles, int number) {
   return {performer.empty() ? gm_disc_performer(titles) : performer, gm_track_title(titles, track)};
 }
 
-// The library's formats and their files' extensions, in kFormatTexts' order.
-struct RipFormat {
-  std::uint32_t code;
-  const char* extension;
-};
-constexpr RipFormat kRipFormats[] = {
-    {GM_RIP_FORMAT_MP3, ".mp3"}, {GM_RIP_FORMAT_FLAC, ".flac"}, {GM_RIP_FORMAT_OPUS, ".opus"}};
-static_assert(std::size(kRipFormats) == std::size(kFormatTexts));
-
-const char* extension_of(std::uint32_t format) {
-  for (const RipFormat& known : kRipFormats) {
-    if (known.code == format) {
-      return known.extension;
-    }
-  }
-  return "";
-}
-
 std::string absolute_folder(const std::string& folder) {
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(folder, ignored);
@@ -202,7 +184,7 @@ void RipperRules::start() {
   order_ = Order{letter(),
                  absolute_folder(output_folder),
                  EncoderSettings{version_index, bitrate_index, channel_mode},
-                 kRipFormats[static_cast<std::size_t>(format_index)].code,
+                 static_cast<std::uint32_t>(format_index),
                  {},
                  playlist,
                  {},
@@ -248,7 +230,8 @@ bool RipperRules::make_folder() const {
 }
 
 std::string RipperRules::track_path(const Track& track) const {
-  return joined_path(order_.folder, std::to_string(track.number) + extension_of(order_.format));
+  return joined_path(order_.folder,
+                     std::to_string(track.number) + "." + gm_rip_format_extension(order_.format));
 }
 
 bool RipperRules::rip_next_track() {

@@ -25,7 +25,7 @@ inline constexpr const char* kBitrateTexts[] = {
     "32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps",  "96 kbps",
     "112 kbps", "128 kbps", "160 kbps", "192 kbps", "224 kbps", "256 kbps", "320 kbps"};
 inline constexpr const char* kChannelModeTexts[] = {"Stereo", "J-Stereo", "Forced stereo", "Mono"};
-// The formats in the library's order, MP3 first and the default.
+// The formats in the library's order (GM_RIP_FORMAT_*), MP3 first and the default.
 inline constexpr const char* kFormatTexts[] = {"MP3", "FLAC", "Opus"};
 
 // "Track %02d, %dm : %02ds" with the track's length.

@@ -73,13 +73,13 @@ struct FileFormat {
   const char* extension;
 };
 
-constexpr FileFormat kFormats[] = {
-    {GM_RIP_FORMAT_MP3, "mp3"}, {GM_RIP_FORMAT_FLAC, "flac"}, {GM_RIP_FORMAT_OPUS, "opus"}};
-
 FileFormat file_format(const char* text) {
-  if (text == nullptr) return kFormats[0];
-  for (const FileFormat& format : kFormats) {
-    if (std::strcmp(text, format.extension) == 0) return format;
+  const FileFormat mp3{GM_RIP_FORMAT_MP3, gm_rip_format_extension(GM_RIP_FORMAT_MP3)};
+  if (text == nullptr) return mp3;
+  for (std::uint32_t code = GM_RIP_FORMAT_MP3; code <= GM_RIP_FORMAT_OPUS; ++code) {
+    if (std::strcmp(text, gm_rip_format_extension(code)) == 0) {
+      return {code, gm_rip_format_extension(code)};
+    }
   }
   throw UsageError("--format takes mp3, flac or opus");
 }

@@ -233,8 +233,13 @@ TEST_F(RipJobsTest, AFileTheRipCannotWriteIsLeftAsItWas) {
   EXPECT_EQ(std::filesystem::file_size(busy), size);
 }
 
-// A format the job does not know fails it before anything is made; no rip settings rip MP3.
+// A format the job does not know fails it before anything is made and has no extension; no rip
+// settings rip MP3.
 TEST_F(RipJobsTest, TheFormatIsOneOfThree) {
+  EXPECT_STREQ(gm_rip_format_extension(GM_RIP_FORMAT_MP3), "mp3");
+  EXPECT_STREQ(gm_rip_format_extension(GM_RIP_FORMAT_FLAC), "flac");
+  EXPECT_STREQ(gm_rip_format_extension(GM_RIP_FORMAT_OPUS), "opus");
+  EXPECT_EQ(gm_rip_format_extension(GM_RIP_FORMAT_OPUS + 1), nullptr);
   DriveDescriptor drive{};
   ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
   const std::string file = path("format", 'F');
