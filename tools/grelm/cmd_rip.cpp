@@ -2,13 +2,13 @@
 // files (--format flac or opus for those) named by track number ("1.mp3", "2.mp3", ...; a data
 // track is named and left out) and, with --playlist, lists them in "Winamp.m3u". --tags has the
 // library tag the files from the disc's titles (its CD-Text, else its CUE sheet): MP3 files with
-// ID3v2.4 tags, FLAC and Opus files with Vorbis comments; --name names
-// the files from a template; --secure reads every frame until two reads agree. Beside the files the
-// rip's log ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With
-// --tags or --name the playlist gives the titles and names the files relative to it. The disc is
-// read once, in order, and the tracks are encoded on several cores. Ripping stops at the first
-// track that fails, names the cause and removes that track's file; the playlist keeps the tracks
-// done before it (a playlist that cannot be written whole is removed).
+// ID3v2.4 tags, FLAC and Opus files with Vorbis comments; --name names the files from a
+// template; --secure reads every frame until two reads agree. Beside the files the rip's log
+// ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With --tags or
+// --name the playlist gives the titles and names the files relative to it. The disc is read once,
+// in order, and the tracks are encoded on several cores. Ripping stops at the first track that
+// fails, names the cause and removes that track's file; the playlist keeps the tracks done before
+// it (a playlist that cannot be written whole is removed).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
