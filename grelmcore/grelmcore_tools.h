@@ -254,6 +254,10 @@ typedef struct GmTrackToRip {
 #define GM_RIP_FORMAT_FLAC 1
 #define GM_RIP_FORMAT_OPUS 2
 
+/* The extension of the files of GM_RIP_FORMAT_* ("mp3", "flac", "opus"); NULL for another number.
+ */
+GM_API const char* gm_rip_format_extension(uint32_t format);
+
 /* The tags of one track to rip: its number on the disc (0: none), title and performer (UTF-8;
  * NULL or "" for none, a NULL performer stands for the disc's). */
 typedef struct GmTrackTags {
@@ -263,7 +267,8 @@ typedef struct GmTrackTags {
 } GmTrackTags;
 
 /* How gm_job_rip_disc rips beside the MP3 settings; all zero rips as gm_rip_tracks does. FLAC
- * and Opus files carry the tags as Vorbis comments; MP3 files are made without tags. A secure
+ * and Opus files carry the tags as Vorbis comments; MP3 files, when `tags` is given, an ID3v2.4
+ * tag written once the rip has ended, in front of the frames of each track ripped whole. A secure
  * rip reads every stretch of frames until two reads of each frame agree (at most 8 reads), with
  * the drive's C2 error pointers where it gives them; a frame no two reads agree on fails its
  * track, naming the frame, and is never encoded. The rip log tells the drive, the read offset
@@ -402,7 +407,8 @@ GM_API GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip
                                 GmJobNotifyProc notify, void* context);
 
 /* gm_job_rip_tracks as `rip` tells (NULL: as gm_job_rip_tracks); the job fails, ripping
- * nothing, for a format it does not know, and fails with the cause when the rip log asked for
+ * nothing, for a format it does not know, and fails with the cause ("tagging PATH failed: ...")
+ * when an MP3 file cannot be tagged, every other file still tagged, or when the rip log asked for
  * cannot be written (the tracks ripped stay and are in its paths written). */
 GM_API GmJob* gm_job_rip_disc(const DriveDescriptor* drive, const GmTrackToRip* tracks,
                               uint32_t count, const EncoderSettings* settings,

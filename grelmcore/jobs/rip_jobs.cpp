@@ -12,6 +12,7 @@
 #include "grelmcore/jobs/owned_text.h"
 #include "grelmcore/jobs/waiting_run.h"
 #include "grelmcore/ripper/disc_ripper.h"
+#include "grelmcore/ripper/id3_tag.h"
 #include "grelmcore/ripper/rip_log.h"
 #include "grelmcore/ripper/ripper.h"
 
@@ -28,7 +29,8 @@ struct TracksOrder {
   ripper::RipChoices choices;
   unsigned threads = 0;
   bool known_format = true;
-  std::string log_path;  // empty: no log
+  bool id3_tags = false;  // the MP3 files are tagged once they are whole
+  std::string log_path;   // empty: no log
 };
 
 struct RangeOrder {
@@ -86,6 +88,7 @@ std::optional<TracksOrder> tracks_order(const DriveDescriptor* drive, const GmTr
   order.known_format = format.has_value();
   order.choices.format = format.value_or(ripper::AudioFormat::Mp3);
   order.choices.secure = chosen.secure != 0;
+  order.id3_tags = order.choices.format == ripper::AudioFormat::Mp3 && chosen.tags != nullptr;
   order.log_path = text_of(chosen.log_path);
   for (std::uint32_t k = 0; k < count; ++k) {
     order.tracks.push_back(
@@ -108,6 +111,19 @@ Progress track_steps(Job& job, const std::vector<ripper::TrackToRip>& tracks) {
   };
 }
 
+// Tags the files of the first `ripped` tracks; the cause for the first that cannot be tagged, empty
+// when all are.
+std::string tag_ripped_files(const std::vector<ripper::TrackToRip>& tracks, std::size_t ripped) {
+  std::string first_failure;
+  for (std::size_t k = 0; k < ripped; ++k) {
+    std::string reason;
+    if (!ripper::write_id3_tag(tracks[k].path, tracks[k].tags, reason) && first_failure.empty()) {
+      first_failure = "tagging " + tracks[k].path + " failed: " + reason;
+    }
+  }
+  return first_failure;
+}
+
 Job::Body tracks_body(std::optional<TracksOrder> wanted) {
   return [wanted = std::move(wanted)](Job& job) {
     if (!wanted) return finished(false, kNoOrder, kNoOrder);
@@ -118,6 +134,13 @@ Job::Body tracks_body(std::optional<TracksOrder> wanted) {
                            track_steps(job, order.tracks));
     std::string cause = outcome.reason;
     bool done = outcome.ripped == order.tracks.size();
+    std::string tag_failure =
+        order.id3_tags ? tag_ripped_files(order.tracks, outcome.ripped) : std::string();
+    if (!tag_failure.empty() && done) {
+      // A file that cannot be tagged stays: its track is whole.
+      done = false;
+      cause = std::move(tag_failure);
+    }
     std::string log_failure;
     if (!order.log_path.empty() &&
         !ripper::write_rip_log(order.log_path,
@@ -169,6 +192,11 @@ GmJob* gm_job_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* track
                          const EncoderSettings* settings, uint32_t threads, GmJobNotifyProc notify,
                          void* context) {
   return gm_job_rip_disc(drive, tracks, count, settings, nullptr, threads, notify, context);
+}
+
+const char* gm_rip_format_extension(uint32_t format) {
+  const std::optional<grelm::ripper::AudioFormat> known = grelm::jobs::format_of(format);
+  return known ? grelm::ripper::extension_of(*known) : nullptr;
 }
 
 int32_t gm_rip_tracks(const DriveDescriptor* drive, const GmTrackToRip* tracks, uint32_t count,

@@ -15,13 +15,13 @@ void write_text(std::FILE* file, const std::string& text) {
 
 }  // namespace
 
-std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& mp3_path,
+std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& track_path,
                            const TrackCredits& credits) {
   const std::string performer = credits.performer.empty() ? "Unknown" : credits.performer;
   const std::string title =
       credits.title.empty() ? "Track " + std::to_string(track_number) : credits.title;
   return "#EXTINF:" + std::to_string(frames / grelm::cd::kFramesPerSecond) + "," + performer +
-         " - " + title + kLineEnd + mp3_path + kLineEnd;
+         " - " + title + kLineEnd + track_path + kLineEnd;
 }
 
 Playlist::Playlist(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
@@ -36,10 +36,10 @@ Playlist::~Playlist() {
   }
 }
 
-void Playlist::add(int track_number, std::uint32_t frames, const std::string& mp3_path,
+void Playlist::add(int track_number, std::uint32_t frames, const std::string& track_path,
                    const TrackCredits& credits) {
   if (file_ != nullptr) {
-    write_text(file_, playlist_entry(track_number, frames, mp3_path, credits));
+    write_text(file_, playlist_entry(track_number, frames, track_path, credits));
   }
 }
 

@@ -17,7 +17,7 @@ struct TrackCredits {
 };
 
 // The two lines of one track (each with its line end); `frames` counts 75 a second.
-std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& mp3_path,
+std::string playlist_entry(int track_number, std::uint32_t frames, const std::string& track_path,
                            const TrackCredits& credits);
 
 class Playlist {
@@ -29,7 +29,7 @@ class Playlist {
   Playlist& operator=(const Playlist&) = delete;
 
   bool is_open() const { return file_ != nullptr; }
-  void add(int track_number, std::uint32_t frames, const std::string& mp3_path,
+  void add(int track_number, std::uint32_t frames, const std::string& track_path,
            const TrackCredits& credits);
 
  private:

@@ -181,21 +181,22 @@ void RipperRules::start() {
   if (state() != State::Ready || selected_count() == 0) {
     return;
   }
-  if (format_index != 0) {
-    prompts_.message(std::string("This library rips to MP3 only; ") + kFormatTexts[format_index] +
-                         " files cannot be made.",
-                     MessageKind::Error);
-    return;
-  }
   order_ = Order{letter(),
                  absolute_folder(output_folder),
                  EncoderSettings{version_index, bitrate_index, channel_mode},
+                 static_cast<std::uint32_t>(format_index),
                  {},
-                 playlist};
+                 playlist,
+                 {},
+                 {}};
   if (!make_folder()) {
     return;
   }
   const DiscTitles titles = disc_titles(order_.letter);
+  if (titles) {
+    order_.album = gm_disc_album(titles.get());
+    order_.performer = gm_disc_performer(titles.get());
+  }
   for (std::size_t line = 0; line < selection_.size(); ++line) {
     if (selection_[line]) {
       const int k = listed_[line];
@@ -229,7 +230,8 @@ bool RipperRules::make_folder() const {
 }
 
 std::string RipperRules::track_path(const Track& track) const {
-  return joined_path(order_.folder, std::to_string(track.number) + ".mp3");
+  return joined_path(order_.folder,
+                     std::to_string(track.number) + "." + gm_rip_format_extension(order_.format));
 }
 
 bool RipperRules::rip_next_track() {
@@ -243,8 +245,17 @@ bool RipperRules::rip_next_track() {
   const Track& track = order_.tracks[next_track_];
   const std::string path = track_path(track);
   const GmTrackToRip wanted{track.start, track.length, path.c_str()};
+  const GmTrackTags tags{static_cast<std::uint32_t>(track.number), track.credits.title.c_str(),
+                         track.credits.performer.c_str()};
+  const GmRipSettings rip{order_.format,
+                          0,
+                          order_.album.c_str(),
+                          order_.performer.c_str(),
+                          std::uint32_t{toc_.last},
+                          &tags,
+                          nullptr};
   if (runner().start([&](GmJobNotifyProc notify, void* context) {
-        return gm_job_rip_tracks(&drive, &wanted, 1, &order_.settings, 1, notify, context);
+        return gm_job_rip_disc(&drive, &wanted, 1, &order_.settings, &rip, 1, notify, context);
       })) {
     return true;
   }

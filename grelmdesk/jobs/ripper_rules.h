@@ -1,8 +1,9 @@
-// The MP3 ripper dialog's rules, without windows: the drive list, the track list read from the
-// disc's table of contents (its audio tracks; the data tracks left out are named), the selection
-// and its count, the output folder (made at Start when missing), the format and the MP3 encoder
-// settings, and the rip: one library rip job per selected track, one after another, with the
-// playlist naming the tracks by the titles of the disc's CD-Text or sheet.
+// The ripper dialog's rules, without windows: the drive list, the track list read from the disc's
+// table of contents (its audio tracks; the data tracks left out are named), the selection and its
+// count, the output folder (made at Start when missing), the format and the MP3 encoder settings,
+// and the rip: one library rip job per selected track, one after another, each file named by its
+// track number with the format's extension and tagged, as the playlist names the tracks, with the
+// titles of the disc's CD-Text or sheet.
 // Everything the jobs need is taken at Start. A failed track brings the dialog back to Ready
 // with a message naming the track and the cause; the files and playlist entries made before it
 // stay, the library removes the unfinished track's file.
@@ -24,7 +25,7 @@ inline constexpr const char* kBitrateTexts[] = {
     "32 kbps",  "40 kbps",  "48 kbps",  "56 kbps",  "64 kbps",  "80 kbps",  "96 kbps",
     "112 kbps", "128 kbps", "160 kbps", "192 kbps", "224 kbps", "256 kbps", "320 kbps"};
 inline constexpr const char* kChannelModeTexts[] = {"Stereo", "J-Stereo", "Forced stereo", "Mono"};
-// The formats in the library's order, MP3 first and the default.
+// The formats in the library's order (GM_RIP_FORMAT_*), MP3 first and the default.
 inline constexpr const char* kFormatTexts[] = {"MP3", "FLAC", "Opus"};
 
 // "Track %02d, %dm : %02ds" with the track's length.
@@ -88,8 +89,11 @@ class RipperRules final : public JobState {
     char letter;
     std::string folder;
     EncoderSettings settings;
+    std::uint32_t format;  // GM_RIP_FORMAT_*
     std::vector<Track> tracks;
     bool playlist;
+    std::string album;
+    std::string performer;
   };
 
   // `keep_selection`: the selection survives when the disc's table of contents is unchanged.

@@ -1,14 +1,14 @@
 // grelm rip LETTER OUTDIR: encodes the audio tracks of the audio disc in a CD-ROM drive to MP3
 // files (--format flac or opus for those) named by track number ("1.mp3", "2.mp3", ...; a data
-// track is named and left out) and, with --playlist, lists them in "Winamp.m3u". --tags tags the
-// files from the disc's titles (its CD-Text, else its CUE sheet): MP3 files with ID3v2.4 tags
-// written after the rip, FLAC and Opus files with Vorbis comments as they are encoded; --name names
-// the files from a template; --secure reads every frame until two reads agree. Beside the files the
-// rip's log ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With
-// --tags or --name the playlist gives the titles and names the files relative to it. The disc is
-// read once, in order, and the tracks are encoded on several cores. Ripping stops at the first
-// track that fails, names the cause and removes that track's file; the playlist keeps the tracks
-// done before it (a playlist that cannot be written whole is removed).
+// track is named and left out) and, with --playlist, lists them in "Winamp.m3u". --tags has the
+// library tag the files from the disc's titles (its CD-Text, else its CUE sheet): MP3 files with
+// ID3v2.4 tags, FLAC and Opus files with Vorbis comments; --name names the files from a
+// template; --secure reads every frame until two reads agree. Beside the files the rip's log
+// ("rip.log") and, of FLAC files, the CUE sheet that burns them back ("rip.cue"). With --tags or
+// --name the playlist gives the titles and names the files relative to it. The disc is read once,
+// in order, and the tracks are encoded on several cores. Ripping stops at the first track that
+// fails, names the cause and removes that track's file; the playlist keeps the tracks done before
+// it (a playlist that cannot be written whole is removed).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +33,6 @@
 #include "tools/grelm/rip_cue_sheet.h"
 #include "tools/grelm/threads.h"
 #include "tools/grelm/track_names.h"
-#include "tools/grelm/track_tags.h"
 
 namespace grelm::cli {
 namespace {
@@ -74,13 +73,13 @@ struct FileFormat {
   const char* extension;
 };
 
-constexpr FileFormat kFormats[] = {
-    {GM_RIP_FORMAT_MP3, "mp3"}, {GM_RIP_FORMAT_FLAC, "flac"}, {GM_RIP_FORMAT_OPUS, "opus"}};
-
 FileFormat file_format(const char* text) {
-  if (text == nullptr) return kFormats[0];
-  for (const FileFormat& format : kFormats) {
-    if (std::strcmp(text, format.extension) == 0) return format;
+  const FileFormat mp3{GM_RIP_FORMAT_MP3, gm_rip_format_extension(GM_RIP_FORMAT_MP3)};
+  if (text == nullptr) return mp3;
+  for (std::uint32_t code = GM_RIP_FORMAT_MP3; code <= GM_RIP_FORMAT_OPUS; ++code) {
+    if (std::strcmp(text, gm_rip_format_extension(code)) == 0) {
+      return {code, gm_rip_format_extension(code)};
+    }
   }
   throw UsageError("--format takes mp3, flac or opus");
 }
@@ -151,17 +150,21 @@ std::vector<std::string> track_names(const std::vector<std::uint8_t>& positions,
   return names;
 }
 
-TrackTags tags_of(const DiscTitles& titles, int number, int count) {
-  TrackTags tags;
-  tags.number = number;
-  tags.count = count;
-  tags.album = titles.album;
-  tags.artist = titles.performer;
+// What the playlist calls track `number`: its performer (the disc's where it names none) and
+// title, "Unknown" and "Track N" for what the titles lack.
+struct PlaylistCredits {
+  std::string artist;
+  std::string title;
+};
+
+PlaylistCredits credits_of(const DiscTitles& titles, int number) {
+  PlaylistCredits credits{titles.performer, "Track " + std::to_string(number)};
   if (const DiscTitles::Track* track = titles.track(number)) {
-    tags.title = track->title;
-    if (!track->performer.empty()) tags.artist = track->performer;
+    if (!track->title.empty()) credits.title = track->title;
+    if (!track->performer.empty()) credits.artist = track->performer;
   }
-  return tags;
+  if (credits.artist.empty()) credits.artist = "Unknown";
+  return credits;
 }
 
 // The titles to rip with, and with `tags` where they come from.
@@ -274,15 +277,14 @@ int run_rip(std::span<char* const> words) {
                           titled_track ? titled_track->title.c_str() : nullptr,
                           titled_track ? titled_track->performer.c_str() : nullptr});
   }
-  // Only FLAC and Opus take their tags while they are encoded.
-  const bool embedded_tags = args.has("tags") && format.code != GM_RIP_FORMAT_MP3;
+  const bool tagged = args.has("tags");
   const std::string log_path = (folder / kLogName).string();
   const GmRipSettings rip_settings{format.code,
                                    args.has("secure") ? 1u : 0u,
-                                   embedded_tags ? titles.album.c_str() : nullptr,
-                                   embedded_tags ? titles.performer.c_str() : nullptr,
-                                   embedded_tags ? std::uint32_t{toc->last} : 0,
-                                   embedded_tags ? track_tags.data() : nullptr,
+                                   tagged ? titles.album.c_str() : nullptr,
+                                   tagged ? titles.performer.c_str() : nullptr,
+                                   tagged ? std::uint32_t{toc->last} : 0,
+                                   tagged ? track_tags.data() : nullptr,
                                    log_path.c_str()};
   ProgressBar bar("ripping");
   const FinishedJob rip(
@@ -308,20 +310,11 @@ int run_rip(std::span<char* const> words) {
       break;
     }
     std::printf("Ripped track %d to %s\n", number, path);
-    const TrackTags tags = tags_of(titles, number, toc->last);
-    std::string reason;
-    if (args.has("tags") && format.code == GM_RIP_FORMAT_MP3 &&
-        !write_track_tags(path, tags, reason)) {
-      print_error("tagging %s failed: %s", path, reason.c_str());
-      status = kExitFailure;
-    }
     if (playlist != nullptr) {
-      const std::string title =
-          titled && !tags.title.empty() ? tags.title : "Track " + std::to_string(number);
-      const std::string artist = titled && !tags.artist.empty() ? tags.artist : "Unknown";
+      const PlaylistCredits credits = credits_of(titles, number);
       std::fprintf(playlist, "#EXTINF:%d,%s - %s\n%s\n",
-                   static_cast<int>(tracks[p].frames / cd::kFramesPerSecond), artist.c_str(),
-                   title.c_str(), titled ? names[p].c_str() : path);
+                   static_cast<int>(tracks[p].frames / cd::kFramesPerSecond),
+                   credits.artist.c_str(), credits.title.c_str(), titled ? names[p].c_str() : path);
     }
   }
   if (ripped == tracks.size() && gm_job_outcome(rip.job()) != GM_JOB_DONE) {

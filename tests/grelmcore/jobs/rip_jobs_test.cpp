@@ -1,6 +1,7 @@
 // Two rip jobs of two attached discs running at once: each file is the one the same job makes
 // alone, so neither job's audio reaches the other's file; a job can be looked at while it runs;
-// and a rip that is stopped or fills the disk leaves no file of a track it did not finish.
+// a rip that is stopped or fills the disk leaves no file of a track it did not finish; and MP3
+// files carry the tags the rip is given, as mutagen reads them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,12 +14,15 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "grelmcore/grelmcore_tools.h"
 #include "tests/grelmcore/cdaccess/two_audio_discs.h"
+#include "tests/grelmcore/ripper/peer_command.h"
 #include "tests/grelmcore/writer_runs.h"
 
 namespace grelm::jobs {
@@ -229,8 +233,13 @@ TEST_F(RipJobsTest, AFileTheRipCannotWriteIsLeftAsItWas) {
   EXPECT_EQ(std::filesystem::file_size(busy), size);
 }
 
-// A format the job does not know fails it before anything is made; no rip settings rip MP3.
+// A format the job does not know fails it before anything is made and has no extension; no rip
+// settings rip MP3.
 TEST_F(RipJobsTest, TheFormatIsOneOfThree) {
+  EXPECT_STREQ(gm_rip_format_extension(GM_RIP_FORMAT_MP3), "mp3");
+  EXPECT_STREQ(gm_rip_format_extension(GM_RIP_FORMAT_FLAC), "flac");
+  EXPECT_STREQ(gm_rip_format_extension(GM_RIP_FORMAT_OPUS), "opus");
+  EXPECT_EQ(gm_rip_format_extension(GM_RIP_FORMAT_OPUS + 1), nullptr);
   DriveDescriptor drive{};
   ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
   const std::string file = path("format", 'F');
@@ -251,6 +260,70 @@ TEST_F(RipJobsTest, TheFormatIsOneOfThree) {
   EXPECT_EQ(mp3[0], 0xFF) << "no MPEG frame starts the file";
   EXPECT_EQ(mp3[1] & 0xE0, 0xE0) << "no MPEG frame starts the file";
   gm_job_free(job);
+}
+
+// The ID3v2 text frames of the MP3 file as mutagen reads them, one a line.
+std::string id3_frames(const std::string& path) {
+  const auto [read, text] = ripper::testing::command_output("mutagen-inspect '" + path + "'");
+  if (!read) return "mutagen cannot read " + path;
+  std::istringstream lines(text);
+  std::string frames;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, std::regex("T[A-Z0-9]{3}=.*"))) frames += line + "\n";
+  }
+  return frames;
+}
+
+// The tags of each MP3 file, the track's performer where it names one, else the disc's.
+TEST_F(RipJobsTest, Mp3FilesCarryTheTagsTheyAreGiven) {
+  DriveDescriptor drive{};
+  ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
+  const std::string first = path("tagged-1", 'F');
+  const std::string second = path("tagged-2", 'F');
+  const GmTrackToRip wanted[] = {{0, 75, first.c_str()}, {75, 75, second.c_str()}};
+  const GmTrackTags tags[] = {{1, "Grüße", nullptr}, {2, nullptr, "Gäst"}};
+  const GmRipSettings rip{GM_RIP_FORMAT_MP3, 0, "Köln", "Die Ärzte", 7, tags, nullptr};
+  GmJob* job = gm_job_rip_disc(&drive, wanted, 2, &settings_, &rip, 2, nullptr, nullptr);
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_DONE) << gm_job_cause(job);
+  gm_job_free(job);
+  EXPECT_EQ(id3_frames(first), "TALB=Köln\nTIT2=Grüße\nTPE1=Die Ärzte\nTRCK=1/7\n");
+  EXPECT_EQ(id3_frames(second), "TALB=Köln\nTPE1=Gäst\nTRCK=2/7\n");
+}
+
+// Once the first track is whole, its file is swapped for a folder, as something else might.
+void swap_first_file_for_folder(GmJob* job, void* context) {
+  GmJobProgress progress{};
+  gm_job_progress(job, &progress);
+  const auto* first = static_cast<const std::string*>(context);
+  if (progress.step != 1 || std::filesystem::is_directory(*first)) return;
+  std::filesystem::remove(*first);
+  std::filesystem::create_directory(*first);
+}
+
+// A file that cannot be tagged fails the rip with the cause; the tracks stay ripped and the other
+// files are tagged.
+TEST_F(RipJobsTest, AFileThatCannotBeTaggedFailsTheRipNamingIt) {
+  DriveDescriptor drive{};
+  ASSERT_EQ(gm_drive_of_letter('F', &drive), 1);
+  const std::string first = path("untaggable-1", 'F');
+  const std::string second = path("untaggable-2", 'F');
+  const GmTrackToRip wanted[] = {{0, 75, first.c_str()}, {75, 350, second.c_str()}};
+  const GmTrackTags tags[] = {{1, "One", nullptr}, {2, "Two", nullptr}};
+  const GmRipSettings rip{GM_RIP_FORMAT_MP3, 0, nullptr, nullptr, 2, tags, nullptr};
+  // One encoder: the first file is closed before the second track is read.
+  GmJob* job = gm_job_rip_disc(&drive, wanted, 2, &settings_, &rip, 1, swap_first_file_for_folder,
+                               const_cast<std::string*>(&first));
+  ASSERT_EQ(gm_job_wait(job, GM_JOB_WAIT_FOREVER), 1);
+  EXPECT_EQ(gm_job_outcome(job), GM_JOB_FAILED);
+  EXPECT_EQ(std::string(gm_job_cause(job)),
+            "tagging " + first + " failed: TagLib could not write the tag");
+  EXPECT_EQ(gm_job_written_count(job), 2u);
+  EXPECT_EQ(gm_job_removed_count(job), 0u);
+  gm_job_free(job);
+  EXPECT_TRUE(std::filesystem::is_directory(first));
+  EXPECT_EQ(id3_frames(second), "TIT2=Two\nTRCK=2/2\n");
+  std::filesystem::remove(first);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // The ripper dialog's rules over emulated audio discs: the track list and its selection, the
 // files named by track number, the playlist's lines, a failed track, abort and a full disk (no
-// file of the unfinished track left), the output folder made when missing, the format choice,
-// the data tracks it leaves out and the discs it refuses.
+// file of the unfinished track left), the output folder made when missing, the format choice, the
+// tags of each format's files, the data tracks it leaves out and the discs it refuses.
 #include "grelmdesk/jobs/ripper_rules.h"
 
 #include <QObject>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "grelmdesk/jobs/playlist.h"
+#include "tests/grelmcore/ripper/peer_command.h"
 #include "tests/grelmcore/writer_runs.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
 
@@ -283,17 +286,80 @@ TEST_F(RipperRulesTest, TheMp3SettingsAreForMp3Only) {
   EXPECT_TRUE(rules.controls().mp3_settings);
 }
 
-TEST_F(RipperRulesTest, AFormatTheLibraryCannotRipIsRefusedAtStart) {
-  attach_audio_tracks('E', {40});
+// The tag lines of a ripped file as a peer reads them: `command` is run on the file and the lines
+// matching `field` kept.
+std::string peer_tags(const std::string& command, const std::string& field,
+                      const std::filesystem::path& file) {
+  const auto [read, text] =
+      grelm::ripper::testing::command_output(command + " '" + file.string() + "'");
+  if (!read) {
+    return command + " cannot read " + file.string();
+  }
+  std::istringstream lines(text);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, std::regex(field + "=.*"))) {
+      kept += line + "\n";
+    }
+  }
+  return kept;
+}
+
+struct TaggedFormat {
+  int format_index;
+  const char* extension;
+  const char* peer;               // reads the tags
+  const char* field;              // the names of its tag lines
+  std::vector<std::string> tags;  // of tracks 1 to 3
+};
+
+// Each format's files, named with its extension, carry the sheet's titles as tags; the playlist
+// lists them.
+TEST_F(RipperRulesTest, TheFilesOfEachFormatCarryTheTitlesAsTags) {
+  const TaggedFormat formats[] = {
+      {1,
+       ".flac",
+       "metaflac --export-tags-to=-",
+       "[A-Z]+",
+       {"TITLE=Déjà vu\nARTIST=Band\nALBUM=Album\nTRACKNUMBER=1\nTRACKTOTAL=3\n",
+        "ARTIST=Band\nALBUM=Album\nTRACKNUMBER=2\nTRACKTOTAL=3\n",
+        "TITLE=Three\nARTIST=Guest\nALBUM=Album\nTRACKNUMBER=3\nTRACKTOTAL=3\n"}},
+      {0,
+       ".mp3",
+       "mutagen-inspect",
+       "T[A-Z0-9]{3}",
+       {"TALB=Album\nTIT2=Déjà vu\nTPE1=Band\nTRCK=1/3\n", "TALB=Album\nTPE1=Band\nTRCK=2/3\n",
+        "TALB=Album\nTIT2=Three\nTPE1=Guest\nTRCK=3/3\n"}},
+  };
+  const std::filesystem::path cue = attach('E', {{"AUDIO", 150}, {"AUDIO", 75}, {"AUDIO", 75}});
+  std::ofstream(cue) << "TITLE \"Album\"\nPERFORMER \"Band\"\nFILE \"E.bin\" BINARY\n"
+                     << "  TRACK 01 AUDIO\n    TITLE \"Déjà vu\"\n    INDEX 01 00:00:00\n"
+                     << "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n"
+                     << "  TRACK 03 AUDIO\n    TITLE \"Three\"\n    PERFORMER \"Guest\"\n"
+                     << "    INDEX 01 00:03:00\n";
   ready();
-  RipperRules rules(prompts_, default_folder());
-  rules.folder_chosen(out().string());
-  rules.format_chosen(1);
-  rules.start();
-  EXPECT_EQ(rules.state(), State::Ready);
-  ASSERT_EQ(prompts_.messages.size(), 1u);
-  EXPECT_EQ(prompts_.messages[0].text, "This library rips to MP3 only; FLAC files cannot be made.");
-  EXPECT_FALSE(std::filesystem::exists(out()));
+  for (const TaggedFormat& format : formats) {
+    SCOPED_TRACE(format.extension);
+    const std::filesystem::path made = out() / (format.extension + 1);
+    RipperRules rules(prompts_, default_folder());
+    watch(rules);
+    closed_ = false;
+    rules.folder_chosen(made.string());
+    rules.format_chosen(format.format_index);
+    rules.playlist = true;
+    rules.start();
+    ASSERT_EQ(rules.state(), State::Busy);
+    ASSERT_TRUE(wait_until([&] { return closed_; }));
+    const std::string playlist = file_text(made / "Winamp.m3u");
+    for (int number = 1; number <= 3; ++number) {
+      const std::filesystem::path file = made / (std::to_string(number) + format.extension);
+      EXPECT_EQ(peer_tags(format.peer, format.field, file),
+                format.tags[static_cast<std::size_t>(number - 1)]);
+      EXPECT_NE(playlist.find(file.string() + "\r\n"), std::string::npos) << playlist;
+    }
+  }
+  EXPECT_EQ(std::system(("flac -s -t '" + (out() / "flac" / "1.flac").string() + "'").c_str()), 0)
+      << "flac finds the file damaged";
 }
 
 TEST_F(RipperRulesTest, OneAndTwoTrackAudioDiscsAreListedAndRipped) {
