@@ -33,6 +33,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
       version_(new QComboBox(this)),
       bitrate_(new QComboBox(this)),
       playlist_(job_check_box(QStringLiteral("Create Winamp Playlist"), this)),
+      secure_(job_check_box(QStringLiteral("Read each frame until two reads agree"), this)),
       current_(new QLabel(this)),
       count_(new QLabel(this)),
       bar_(new CTextProgressCtrl(this)),
@@ -80,6 +81,7 @@ CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWid
   }
   encoder_layout->addLayout(mode_row, encoder_layout->rowCount(), 0, 1, 2);
   encoder_layout->addWidget(playlist_, encoder_layout->rowCount(), 0, 1, 2);
+  encoder_layout->addWidget(secure_, encoder_layout->rowCount(), 0, 1, 2);
 
   auto* progress = new QGroupBox(QStringLiteral("Ripper progress"), this);
   auto* progress_layout = new QVBoxLayout(progress);
@@ -153,6 +155,7 @@ void CRipperDlg::take_controls() {
     }
   }
   rules_.playlist = playlist_->check_state();
+  rules_.secure = secure_->check_state();
 }
 
 void CRipperDlg::show_state() {
@@ -190,7 +193,8 @@ void CRipperDlg::show_state() {
   abort_->setEnabled(controls.abort);
   cancel_->setEnabled(controls.cancel);
   drives_->setEnabled(controls.source);
-  for (QWidget* widget : std::initializer_list<QWidget*>{folder_, browse_, format_, playlist_}) {
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{folder_, browse_, format_, playlist_, secure_}) {
     widget->setEnabled(controls.settings);
   }
   version_->setEnabled(controls.mp3_settings);

@@ -33,6 +33,7 @@ class CRipperDlg final : public JobDialog {
   QLabel* current_track_label() const { return current_; }
   QLabel* selected_count_label() const { return count_; }
   CShadeButton* playlist_box() const { return playlist_; }
+  CShadeButton* secure_box() const { return secure_; }
   CShadeButton* ok_button() const { return ok_; }
   CShadeButton* abort_button() const { return abort_; }
   CTextProgressCtrl* progress_bar() const { return bar_; }
@@ -54,6 +55,7 @@ class CRipperDlg final : public JobDialog {
   QComboBox* bitrate_;
   std::array<QRadioButton*, 4> modes_{};
   CShadeButton* playlist_;
+  CShadeButton* secure_;
   QLabel* current_;
   QLabel* count_;
   CTextProgressCtrl* bar_;

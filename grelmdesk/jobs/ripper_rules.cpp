@@ -187,6 +187,7 @@ void RipperRules::start() {
                  static_cast<std::uint32_t>(format_index),
                  {},
                  playlist,
+                 secure,
                  {},
                  {}};
   if (!make_folder()) {
@@ -248,7 +249,7 @@ bool RipperRules::rip_next_track() {
   const GmTrackTags tags{static_cast<std::uint32_t>(track.number), track.credits.title.c_str(),
                          track.credits.performer.c_str()};
   const GmRipSettings rip{order_.format,
-                          0,
+                          order_.secure ? 1u : 0u,
                           order_.album.c_str(),
                           order_.performer.c_str(),
                           std::uint32_t{toc_.last},

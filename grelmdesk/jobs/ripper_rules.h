@@ -61,6 +61,7 @@ class RipperRules final : public JobState {
   int channel_mode = 1;
   int format_index = 0;  // in kFormatTexts
   bool playlist = false;
+  bool secure = false;  // each stretch read until two reads agree, as grelm rip --secure
 
   const std::vector<std::string>& drives() const { return drives_; }
   int selected_drive() const { return selected_drive_; }
@@ -92,6 +93,7 @@ class RipperRules final : public JobState {
     std::uint32_t format;  // GM_RIP_FORMAT_*
     std::vector<Track> tracks;
     bool playlist;
+    bool secure;
     std::string album;
     std::string performer;
   };

@@ -1,7 +1,8 @@
 // The ripper dialog's rules over emulated audio discs: the track list and its selection, the
 // files named by track number, the playlist's lines, a failed track, abort and a full disk (no
-// file of the unfinished track left), the output folder made when missing, the format choice, the
-// tags of each format's files, the data tracks it leaves out and the discs it refuses.
+// file of the unfinished track left), secure reads, the output folder made when missing, the
+// format choice, the tags of each format's files, the data tracks it leaves out and the discs it
+// refuses.
 #include "grelmdesk/jobs/ripper_rules.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include "tests/grelmcore/ripper/peer_command.h"
 #include "tests/grelmcore/writer_runs.h"
 #include "tests/grelmdesk/jobs/job_fixture.h"
+#include "tests/platform/scoped_env.h"
 
 namespace grelmdesk::testing {
 namespace {
@@ -180,6 +182,40 @@ TEST_F(RipperRulesTest, AFailedTrackReturnsToReadyAndKeepsWhatWasDone) {
   // The same disc: the user's selection stays for another try.
   EXPECT_EQ(rules.selection(), (std::vector<bool>{true, false, true, true}));
   EXPECT_TRUE(rules.controls().start);
+}
+
+// A frame whose every read differs: a normal rip takes what it read, a secure rip (as grelm rip
+// --secure) fails the track naming the frame no two reads agreed on.
+TEST_F(RipperRulesTest, ASecureRipFailsTheTrackOfAFrameNoTwoReadsAgreeOn) {
+  const grelm::platform::testing::ScopedEnv faults("GRELM_DISC_FAULTS", "45:noisy");
+  attach_audio_tracks('E', {40, 40});
+  ready();
+  for (const bool secure : {false, true}) {
+    SCOPED_TRACE(secure ? "secure" : "normal");
+    prompts_.messages.clear();
+    closed_ = false;
+    const std::filesystem::path folder = out() / (secure ? "secure" : "normal");
+    RipperRules rules(prompts_, default_folder());
+    watch(rules);
+    rules.folder_chosen(folder.string() + "/");
+    rules.secure = secure;
+    rules.start();
+    ASSERT_TRUE(wait_until([&] { return closed_ || !prompts_.messages.empty(); }));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "1.mp3"));
+    if (!secure) {
+      EXPECT_TRUE(closed_) << (prompts_.messages.empty() ? "" : prompts_.messages[0].text);
+      EXPECT_TRUE(std::filesystem::is_regular_file(folder / "2.mp3"));
+      continue;
+    }
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_EQ(prompts_.messages[0].text.rfind(
+                  "Track 2 could not be ripped to " + (folder / "2.mp3").string() + ": ", 0),
+              0u)
+        << prompts_.messages[0].text;
+    EXPECT_NE(prompts_.messages[0].text.find("45"), std::string::npos) << prompts_.messages[0].text;
+    EXPECT_NE(prompts_.messages[0].text.find("could not be confirmed"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "2.mp3"));
+  }
 }
 
 TEST_F(RipperRulesTest, AbortStopsTheRipAndStartingAgainWorks) {
