@@ -202,7 +202,7 @@ TEST_F(SilentHostTest, TheWindowPaintsAndTheDrivesWaitWhileTheHostDoesNotAnswer)
   }
 }
 
-TEST_F(SilentHostTest, TheWindowPaintsWhileSettingsWaitsForTheMaximumAndCancelClosesIt) {
+TEST_F(SilentHostTest, TheWindowPaintsWhileSettingsWaitsOnTheDrivesAndCancelClosesIt) {
   publish_cdrom_letter();
   SilentHost host;
   CoreVirtualDrives drives;
@@ -223,6 +223,20 @@ TEST_F(SilentHostTest, TheWindowPaintsWhileSettingsWaitsForTheMaximumAndCancelCl
     EXPECT_TRUE(dialog.number_field()->isEnabled());
     dialog.press_up();
     EXPECT_EQ(dialog.number_field()->text(), "2");
+  }
+
+  {
+    // OK with a new number closes the dialog while the drives are told the number.
+    CSettingsDlg dialog(1, default_folder, drives, calls, prompts_, &frame);
+    dialog.show();
+    ASSERT_TRUE(eventually([&] { return !dialog.waiting_label()->isVisible(); }));
+    host.hold();
+    FirstSecondPaints paints(frame, [&host] { host.release(); });
+    dialog.press_up();
+    prompts_.message_answers = {false};
+    dialog.ok_button()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_GE(paints.count(), 5);
   }
 
   host.hold();
