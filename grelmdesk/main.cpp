@@ -1,6 +1,7 @@
 // grelmdesk: the desktop program of Grelm CD 2002.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "facts/program_version.h"
@@ -49,5 +50,12 @@ int main(int argc, char** argv) {
   }
   prompts.set_owner(app.main_frame());
   QObject::connect(&application, &QApplication::aboutToQuit, [&app] { app.shutdown(); });
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  if (drive_calls.stop()) {
+    // A call left under way on the drive calls' thread may still reach the drives and the
+    // library, so the program ends without destroying them: shutdown saved what lasts.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }

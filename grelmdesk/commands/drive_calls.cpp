@@ -12,15 +12,22 @@ DriveCalls::DriveCalls(Where where) : where_(where) {
 }
 
 DriveCalls::~DriveCalls() {
-  {
-    const std::lock_guard lock(mutex_);
-    ending_ = true;
-    queue_.clear();
-  }
-  wake_.notify_one();
+  stop();
   if (worker_.joinable()) {
     worker_.join();
   }
+}
+
+bool DriveCalls::stop() {
+  bool under_way = false;
+  {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    queue_.clear();
+    under_way = calling_;
+  }
+  wake_.notify_one();
+  return under_way;
 }
 
 void DriveCalls::run(QObject* receiver, Call call) {
@@ -32,6 +39,9 @@ void DriveCalls::run(QObject* receiver, Call call) {
   }
   {
     const std::lock_guard lock(mutex_);
+    if (stopped_) {
+      return;
+    }
     queue_.push_back(Queued{QPointer<QObject>(receiver), std::move(call)});
   }
   wake_.notify_one();
@@ -40,14 +50,21 @@ void DriveCalls::run(QObject* receiver, Call call) {
 void DriveCalls::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-    if (ending_) {
+    wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+    if (stopped_) {
       return;
     }
     Queued next = std::move(queue_.front());
     queue_.pop_front();
+    calling_ = true;
     lock.unlock();
     Then then = next.call();
+    lock.lock();
+    calling_ = false;
+    if (stopped_) {
+      lock.unlock();
+      return;
+    }
     // Posted to this object, which outlives the thread; the receiver is looked at over there.
     QMetaObject::invokeMethod(
         this,
@@ -57,7 +74,6 @@ void DriveCalls::work() {
           }
         },
         Qt::QueuedConnection);
-    lock.lock();
   }
 }
 

@@ -27,13 +27,19 @@ class DriveCalls final : public QObject {
   enum class Where { OwnThread, CallersThread };
 
   explicit DriveCalls(Where where);
-  // Waits for the call under way; the calls still queued are dropped.
+  // Stops, then waits for the call under way.
   ~DriveCalls() override;
   DriveCalls(const DriveCalls&) = delete;
   DriveCalls& operator=(const DriveCalls&) = delete;
 
   // Queues `call`; what it answers runs unless `receiver` is gone by then.
   void run(QObject* receiver, Call call);
+
+  // Drops the queued calls and takes no more, without waiting for a call under way (a host that
+  // does not answer holds it up to its deadline); what that call answers never runs. True when
+  // such a call is under way: a program that ends without waiting for it must not destroy what
+  // it reaches.
+  bool stop();
 
  private:
   struct Queued {
@@ -46,7 +52,8 @@ class DriveCalls final : public QObject {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Queued> queue_;
-  bool ending_ = false;
+  bool stopped_ = false;
+  bool calling_ = false;
   std::thread worker_;
 };
 

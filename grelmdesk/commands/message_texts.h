@@ -36,6 +36,12 @@ inline constexpr char kHostRestarted[] =
 // It could not be started again; %s is the cause.
 inline constexpr char kHostNotRestarted[] =
     "The host of the virtual drives, grelm-ios, stopped and could not be started again (%s).";
+// Shown in Settings while the drives have not told how many there may be.
+inline constexpr char kCountingLetters[] =
+    "Counting the letters a Grelm CD drive can take - waiting for the drives...";
+// Shown while the host of the drives restarts after Settings.
+inline constexpr char kRestartWaiting[] =
+    "Restarting the host of the virtual drives, grelm-ios - waiting for the drives...";
 inline constexpr char kMustReboot[] = "To take effect, you must reboot!";
 inline constexpr char kPasswordsDiffer[] = "Two passwords do not match!";
 inline constexpr char kLibraryDamaged[] =

@@ -12,7 +12,9 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <initializer_list>
 
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/commands/message_texts.h"
 #include "grelmdesk/commands/virtual_drives.h"
 #include "grelmdesk/dialogs/prompts.h"
@@ -20,33 +22,36 @@
 namespace grelmdesk {
 
 CSettingsDlg::CSettingsDlg(int drives_found, std::string& default_folder, VirtualDrives& drives,
-                           Prompts& prompts, QWidget* parent)
+                           DriveCalls& calls, Prompts& prompts, QWidget* parent)
     : QDialog(parent),
       default_folder_(default_folder),
       drives_(drives),
+      calls_(calls),
       prompts_(prompts),
-      rules_(drives_found, default_folder, drives.maximum()),
+      rules_(drives_found, default_folder),
       number_(new QLineEdit(this)),
       path_(new QLineEdit(this)),
-      ok_(new QPushButton(QStringLiteral("&OK"), this)) {
+      ok_(new QPushButton(QStringLiteral("&OK"), this)),
+      cancel_(new QPushButton(QStringLiteral("&Cancel"), this)),
+      up_(new QToolButton(this)),
+      down_(new QToolButton(this)),
+      waiting_(new QLabel(QString::fromLatin1(kCountingLetters), this)) {
   setWindowTitle(QStringLiteral("Settings"));
   number_->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), number_));
   number_->setMaximumWidth(60);
-  auto* up = new QToolButton(this);
-  up->setArrowType(Qt::UpArrow);
-  auto* down = new QToolButton(this);
-  down->setArrowType(Qt::DownArrow);
-  for (QToolButton* arrow : {up, down}) {
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* arrow : {up_, down_}) {
     arrow->setFixedSize(18, 12);
     arrow->setAutoRepeat(true);
   }
-  connect(up, &QToolButton::clicked, this, &CSettingsDlg::press_up);
-  connect(down, &QToolButton::clicked, this, &CSettingsDlg::press_down);
+  connect(up_, &QToolButton::clicked, this, &CSettingsDlg::press_up);
+  connect(down_, &QToolButton::clicked, this, &CSettingsDlg::press_down);
   auto* arrows = new QVBoxLayout;
   arrows->setSpacing(0);
-  arrows->addWidget(up);
-  arrows->addWidget(down);
+  arrows->addWidget(up_);
+  arrows->addWidget(down_);
 
   auto* drive_group = new QGroupBox(QStringLiteral("Grelm CD Drive"), this);
   auto* drive_layout = new QGridLayout(drive_group);
@@ -62,6 +67,8 @@ CSettingsDlg::CSettingsDlg(int drives_found, std::string& default_folder, Virtua
       drive_group);
   note->setWordWrap(true);
   drive_layout->addWidget(note, 1, 0, 1, 2);
+  waiting_->setWordWrap(true);
+  drive_layout->addWidget(waiting_, 2, 0, 1, 2);
 
   auto* path_group = new QGroupBox(QStringLiteral("Path"), this);
   auto* path_layout = new QHBoxLayout(path_group);
@@ -71,14 +78,13 @@ CSettingsDlg::CSettingsDlg(int drives_found, std::string& default_folder, Virtua
   path_layout->addWidget(path_, 1);
   path_layout->addWidget(browse);
 
-  auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &CSettingsDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &CSettingsDlg::reject);
+  connect(cancel_, &QPushButton::clicked, this, &CSettingsDlg::reject);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok_);
-  buttons->addWidget(cancel);
+  buttons->addWidget(cancel_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(drive_group);
@@ -93,6 +99,15 @@ CSettingsDlg::CSettingsDlg(int drives_found, std::string& default_folder, Virtua
       ok_->setEnabled(rules_.ok_enabled());
     });
   }
+  // The call touches only the drives, which outlive the dialog.
+  calls_.run(this, [this, &drives = drives_]() -> DriveCalls::Then {
+    return [this, maximum = drives.maximum()] { take_maximum(maximum); };
+  });
+}
+
+void CSettingsDlg::take_maximum(int maximum) {
+  rules_.maximum_known(maximum);
+  show_state();
 }
 
 void CSettingsDlg::show_state() {
@@ -101,6 +116,10 @@ void CSettingsDlg::show_state() {
   number_->setText(QString::number(rules_.drives_wanted()));
   path_->setText(QString::fromStdString(rules_.path()));
   ok_->setEnabled(rules_.ok_enabled());
+  for (QWidget* number_control : std::initializer_list<QWidget*>{number_, up_, down_}) {
+    number_control->setEnabled(!rules_.waiting());
+  }
+  waiting_->setVisible(rules_.waiting());
 }
 
 void CSettingsDlg::step(int direction) {
@@ -124,6 +143,9 @@ void CSettingsDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CSettingsDlg::accept() {
+  if (rules_.waiting()) {
+    return;
+  }
   const std::string number_text = number_->text().toStdString();
   if (const std::optional<std::string> error = rules_.validation_error(number_text)) {
     prompts_.message(*error, MessageKind::Plain);
@@ -134,7 +156,11 @@ void CSettingsDlg::accept() {
   default_folder_ = outcome.default_folder;
   if (outcome.ask_restart) {
     restart_wanted_ = prompts_.message(kMustReboot, MessageKind::OkCancel);
-    drives_.need(outcome.drives_wanted);
+    // Told after the dialog has closed; a restart asked for later follows it on the same thread.
+    calls_.run(this, [&drives = drives_, count = outcome.drives_wanted]() -> DriveCalls::Then {
+      drives.need(count);
+      return {};
+    });
   }
   QDialog::accept();
 }

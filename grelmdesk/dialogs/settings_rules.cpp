@@ -29,11 +29,15 @@ std::optional<int> integer_of(const std::string& text) {
 
 }  // namespace
 
-SettingsRules::SettingsRules(int drives_found, const std::string& default_folder, int maximum)
+SettingsRules::SettingsRules(int drives_found, const std::string& default_folder)
     : drives_found_(drives_found),
       drives_wanted_(drives_found),
-      path_(with_trailing_separator(default_folder)),
-      maximum_(maximum) {}
+      path_(with_trailing_separator(default_folder)) {}
+
+void SettingsRules::maximum_known(int maximum) {
+  maximum_ = maximum;
+  waiting_ = false;
+}
 
 void SettingsRules::text_changed(const std::string& number_text, const std::string& path_text) {
   if (const std::optional<int> number = integer_of(number_text)) {
@@ -44,6 +48,9 @@ void SettingsRules::text_changed(const std::string& number_text, const std::stri
 }
 
 void SettingsRules::step(int direction) {
+  if (waiting_) {
+    return;
+  }
   drives_wanted_ += direction;
   if (drives_wanted_ == 0) {
     drives_wanted_ = 1;

@@ -516,10 +516,10 @@ void CMainFrame::run_command(int id) {
       break;
     case kSettings: {
       CSettingsDlg dialog(app_.drive_count, app_.settings.default_folder, app_.environment().drives,
-                          app_.environment().prompts, this);
+                          app_.drive_calls(), app_.environment().prompts, this);
       if (dialog.exec() == QDialog::Accepted && dialog.restart_wanted() &&
           app_.environment().restart_computer) {
-        app_.environment().restart_computer();
+        restart_after_settings();
       }
       break;
     }
@@ -565,6 +565,21 @@ void CMainFrame::run_command(int id) {
       break;
   }
   update_command_ui();
+}
+
+void CMainFrame::restart_after_settings() {
+  const QString waiting = QString::fromLatin1(kRestartWaiting);
+  statusBar()->showMessage(waiting);
+  // After the number wanted, which the dialog gave the same thread.
+  app_.drive_calls().run(
+      this, [this, waiting, restart = app_.environment().restart_computer]() -> DriveCalls::Then {
+        restart();
+        return [this, waiting] {
+          if (statusBar()->currentMessage() == waiting) {
+            statusBar()->clearMessage();
+          }
+        };
+      });
 }
 
 void CMainFrame::run_image_job(ImageJobDialog& dialog) {

@@ -94,6 +94,8 @@ class CMainFrame final : public QMainWindow {
   // Shows the player; standing over the category tree, it gets the tree's width.
   void show_player();
   void make_room_for_player();
+  // Restarts the host off this thread, saying so meanwhile, for a new number of drives.
+  void restart_after_settings();
   // Runs the mirror disc or folder image dialog; the image it makes joins the current category.
   void run_image_job(ImageJobDialog& dialog);
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "grelmdesk/commands/drive_calls.h"
 #include "tests/grelmdesk/desk_fixture.h"
 
 namespace grelmdesk {
@@ -17,7 +18,7 @@ class SettingsDialogTest : public testing::DeskTest {
  protected:
   std::unique_ptr<CSettingsDlg> dialog(int found, int maximum) {
     drives_.maximum_letters = maximum;
-    return std::make_unique<CSettingsDlg>(found, folder_, drives_, prompts_);
+    return std::make_unique<CSettingsDlg>(found, folder_, drives_, calls_, prompts_);
   }
   static void type(QLineEdit* field, const QString& text) {
     field->setFocus();
@@ -28,6 +29,7 @@ class SettingsDialogTest : public testing::DeskTest {
   }
 
   std::string folder_ = "C:\\Images";
+  DriveCalls calls_{DriveCalls::Where::CallersThread};
 };
 
 TEST_F(SettingsDialogTest, OpensWithTheStateAndOkDisabled) {
