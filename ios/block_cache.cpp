@@ -69,10 +69,14 @@ BlockCache::Slot* BlockCache::acquire(std::uint32_t block) {
       read_ahead_of(block);
       return slot;
     }
-    if (slot == nullptr) slot = slot_to_fill();
-    if (slot == nullptr || slot->state == Slot::State::kLoading) {
-      // On its way from the drive, or every slot in use.
-      changed_.wait(lock);
+    if (slot != nullptr) {
+      // On its way from the drive: only its own loading wakes this reader.
+      slot->loaded.wait(lock);
+      continue;
+    }
+    slot = slot_to_fill();
+    if (slot == nullptr) {
+      slot_freed_.wait(lock);
       continue;
     }
     read_ahead_of(block);
@@ -101,14 +105,15 @@ bool BlockCache::load(Slot& slot, std::uint32_t block, std::unique_lock<std::mut
     slot_of_block_.erase(block);
     short_block_ = block;
     end_block_ = std::min(end_block_.value_or(block), block);
+    slot_freed_.notify_all();
   }
-  changed_.notify_all();
+  slot.loaded.notify_all();
   return loaded;
 }
 
 void BlockCache::release(Slot* slot) {
   const std::lock_guard lock(mutex_);
-  if (--slot->users == 0 && slots_.size() == capacity_) changed_.notify_all();
+  if (--slot->users == 0 && slots_.size() == capacity_) slot_freed_.notify_all();
 }
 
 BlockCache::Slot* BlockCache::slot_to_fill() {
@@ -132,12 +137,16 @@ BlockCache::Slot* BlockCache::slot_to_fill() {
 void BlockCache::read_ahead_of(std::uint32_t block) {
   // Three blocks in a row make a reader in order; a mount's few reads of its records do not.
   if (block < 2 || find(block - 1) == nullptr || find(block - 2) == nullptr) return;
+  const auto asked_for = [this](std::uint32_t b) {
+    return find(b) != nullptr || std::find(ahead_.begin(), ahead_.end(), b) != ahead_.end();
+  };
+  // Asked for again once half of the blocks ahead are used up: several at a time, so that each
+  // thread woken for them reads more than one.
+  if (asked_for(block + kAheadBlocks / 2)) return;
   bool wanted = false;
   for (std::uint32_t next = block + 1; next <= block + kAheadBlocks && next > block; ++next) {
     if (past_end(next)) break;
-    if (find(next) != nullptr || std::find(ahead_.begin(), ahead_.end(), next) != ahead_.end()) {
-      continue;
-    }
+    if (asked_for(next)) continue;
     // More readers than the slots can read ahead for: the later blocks wait for their readers.
     if (ahead_.size() >= capacity_ / 2) break;
     ahead_.push_back(next);
@@ -164,7 +173,7 @@ void BlockCache::read_ahead() {
     if (slot == nullptr) continue;
     if (load(*slot, block, lock)) {
       --slot->users;
-      if (slot->users == 0 && slots_.size() == capacity_) changed_.notify_all();
+      if (slot->users == 0 && slots_.size() == capacity_) slot_freed_.notify_all();
     }
   }
 }

@@ -58,6 +58,7 @@ class BlockCache : public cdfs::SectorSource {
     unsigned users = 0;          // copying out of it, or loading it
     std::uint64_t last_use = 0;  // by the cache's clock
     std::unique_ptr<std::uint8_t[]> bytes;
+    std::condition_variable loaded;  // its block was loaded, or failed to load
   };
 
   // Copies `out.size()` bytes of `block` from `offset` on.
@@ -85,7 +86,7 @@ class BlockCache : public cdfs::SectorSource {
   DriveRead read_;
   std::size_t capacity_;
   std::mutex mutex_;
-  std::condition_variable changed_;  // a slot was loaded, failed to load, or fell out of use
+  std::condition_variable slot_freed_;  // a slot fell out of use, or failed to load
   std::vector<std::unique_ptr<Slot>> slots_;
   std::unordered_map<std::uint32_t, Slot*> slot_of_block_;  // the slots holding or reading one
   std::uint64_t clock_ = 0;

@@ -2,12 +2,12 @@
 #include "facts/disc/chd/chd_image.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "facts/cd_sector.h"
 #include "facts/disc/chd/chd_header.h"
+#include "facts/disc/chd/chd_hunk_cache.h"
 #include "facts/disc/chd/chd_tracks.h"
 
 namespace grelm::disc::chd {
@@ -23,6 +23,13 @@ struct Region {
   std::uint64_t end() const { return offset + std::uint64_t{frames} * sector_size; }
 };
 
+// How many decoded hunks a file keeps: enough for several readers and the read-ahead that
+// serves them to each work on hunks of their own, in about half a MiB.
+std::size_t cached_hunks(std::uint32_t hunk_bytes) {
+  constexpr std::size_t kCachedBytes = 512 * 1024;
+  return std::max<std::size_t>(4, kCachedBytes / hunk_bytes);
+}
+
 class ChdFile final : public PieceFile {
  public:
   ChdFile(Header header, std::vector<Hunk> hunks, std::vector<Region> regions, ReadAt read)
@@ -32,7 +39,8 @@ class ChdFile final : public PieceFile {
         read_(std::move(read)) {}
 
   bool read(std::uint64_t offset, std::span<std::uint8_t> out, std::string* fault) const override {
-    const std::lock_guard lock(mutex_);
+    std::shared_future<DecodedHunk> hunk;
+    std::uint64_t hunk_number = kNone;
     std::size_t at = 0;
     while (at < out.size()) {
       const std::uint64_t place = offset + at;
@@ -44,14 +52,21 @@ class ChdFile final : public PieceFile {
           region->first_frame + (place - region->offset) / region->sector_size;
       const auto within =
           static_cast<std::uint32_t>((place - region->offset) % region->sector_size);
-      if (!load(frame * kFrameBytes / header_.hunk_bytes, fault)) return false;
-      const std::size_t sector_start = frame * kFrameBytes % header_.hunk_bytes;
+      const std::uint64_t number = frame * kFrameBytes / header_.hunk_bytes;
+      if (number != hunk_number) {
+        hunk = hunks_cache_.get(number, [this, number] { return decoded(number); });
+        hunk_number = number;
+      }
+      const DecodedHunk& got = hunk.get();
+      if (got.fault) return fail(fault, *got.fault);
+      const std::uint8_t* sector = &got.bytes[frame * kFrameBytes % header_.hunk_bytes];
       const std::size_t taken =
           std::min<std::size_t>(out.size() - at, region->sector_size - within);
-      for (std::size_t k = 0; k < taken; ++k) {
+      if (region->audio) {
         // CHD keeps audio samples big-endian: each pair of a sector's bytes comes swapped.
-        const std::size_t byte = region->audio ? (within + k) ^ 1 : within + k;
-        out[at + k] = cached_[sector_start + byte];
+        for (std::size_t k = 0; k < taken; ++k) out[at + k] = sector[(within + k) ^ 1];
+      } else {
+        std::copy_n(sector + within, taken, out.begin() + static_cast<std::ptrdiff_t>(at));
       }
       at += taken;
     }
@@ -64,19 +79,18 @@ class ChdFile final : public PieceFile {
     return false;
   }
 
-  // Makes hunk `number` the cached one; false when it cannot be decoded.
-  bool load(std::uint64_t number, std::string* fault) const {
-    if (cached_number_ == number) return true;
-    cached_number_ = kNone;
-    cached_.resize(header_.hunk_bytes);
-    if (const std::optional<std::string> cause = decode(number, cached_)) {
+  // Hunk `number` decoded, or why it cannot be.
+  DecodedHunk decoded(std::uint64_t number) const {
+    DecodedHunk hunk;
+    hunk.bytes.resize(header_.hunk_bytes);
+    if (const std::optional<std::string> cause = decode(number, hunk.bytes)) {
       const std::uint64_t frames = header_.hunk_bytes / kFrameBytes;
-      return fail(fault, "hunk " + std::to_string(number) + " (its frames " +
-                             std::to_string(number * frames) + " to " +
-                             std::to_string((number + 1) * frames - 1) + ") " + *cause);
+      hunk.fault = "hunk " + std::to_string(number) + " (its frames " +
+                   std::to_string(number * frames) + " to " +
+                   std::to_string((number + 1) * frames - 1) + ") " + *cause;
+      hunk.bytes.clear();
     }
-    cached_number_ = number;
-    return true;
+    return hunk;
   }
 
   std::optional<std::string> decode(std::uint64_t number, std::span<std::uint8_t> out) const {
@@ -113,9 +127,7 @@ class ChdFile final : public PieceFile {
   std::vector<Hunk> hunks_;
   std::vector<Region> regions_;
   ReadAt read_;
-  mutable std::mutex mutex_;
-  mutable std::vector<std::uint8_t> cached_;
-  mutable std::uint64_t cached_number_ = kNone;
+  mutable HunkCache hunks_cache_{cached_hunks(header_.hunk_bytes)};
 };
 
 // The disc the tracks make, the pregaps they do not keep and their postgaps silent; and where

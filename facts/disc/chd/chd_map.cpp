@@ -235,12 +235,21 @@ std::variant<std::vector<Hunk>, std::string> read_plain_map(const Header& header
 }  // namespace
 
 std::uint16_t crc16(std::span<const std::uint8_t> bytes) {
+  // What each value of the top byte adds, a byte at a time: every hunk read is checked.
+  static constexpr std::array<std::uint16_t, 256> kByteTerms = [] {
+    std::array<std::uint16_t, 256> terms{};
+    for (unsigned top = 0; top < 256; ++top) {
+      auto crc = static_cast<std::uint16_t>(top << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+      }
+      terms[top] = crc;
+    }
+    return terms;
+  }();
   std::uint16_t crc = 0xFFFF;
   for (std::uint8_t byte : bytes) {
-    crc ^= static_cast<std::uint16_t>(byte << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+    crc = static_cast<std::uint16_t>((crc << 8) ^ kByteTerms[(crc >> 8) ^ byte]);
   }
   return crc;
 }
