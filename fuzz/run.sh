@@ -11,7 +11,12 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 CC=clang CXX=clang++ "$top/scripts/configure-sanitized.sh" "$build" "$sanitize" \
   -DGRELM_BUILD_TESTS=OFF -DGRELM_BUILD_FUZZ=ON -DGRELM_WARNINGS_AS_ERRORS=ON \
   -DCMAKE_CXX_FLAGS="$sanitize -fsanitize=fuzzer-no-link"
-cmake --build "$build" -j "$(nproc)" --target fuzz_all >/dev/null
+# Ninja tells a failed compile on standard output: its end is shown when the build fails.
+if ! cmake --build "$build" -j "$(nproc)" --target fuzz_all > "$build/build.log" 2>&1; then
+  echo "fuzz: building the targets failed:"
+  tail -30 "$build/build.log"
+  exit 1
+fi
 
 # fuzz TARGET: runs one target on its corpus, then prints its figures, or its log's end when it
 # found a crash.
