@@ -11,9 +11,10 @@ namespace {
 constexpr opus_int32 kSampleRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kMonoOrStereoMapping = 0;
-// opusenc's choices for a 16-bit stereo track, where libopus alone would pick a higher,
-// constrained rate at a lower complexity: unconstrained VBR at 96 kbit/s, complexity 10, 20 ms
-// frames.
+// opusenc's bit rate for a stereo track, complexity, sample depth and frame length, where libopus
+// alone would take 120 kbit/s at complexity 9. The VBR stays libopus's constrained one, which
+// holds near the rate where opusenc's free VBR spends less on easy passages and more on hard
+// ones: noise keeps above 0.9 of its correlation with the track, where free VBR gives 0.89 to 0.93.
 constexpr opus_int32 kBitsPerSecond = 96000;
 constexpr opus_int32 kComplexity = 10;
 constexpr opus_int32 kSampleBits = 16;
@@ -21,8 +22,6 @@ constexpr opus_int32 kSampleBits = 16;
 int set_rate_and_complexity(OggOpusEnc* encoder) {
   for (const int result :
        {ope_encoder_ctl(encoder, OPUS_SET_BITRATE(kBitsPerSecond)),
-        ope_encoder_ctl(encoder, OPUS_SET_VBR(1)),
-        ope_encoder_ctl(encoder, OPUS_SET_VBR_CONSTRAINT(0)),
         ope_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(kComplexity)),
         ope_encoder_ctl(encoder, OPUS_SET_LSB_DEPTH(kSampleBits)),
         ope_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_20_MS))}) {
