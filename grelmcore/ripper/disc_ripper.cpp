@@ -4,7 +4,9 @@
 // piece, to the track's encoder thread; it starts a track's encoder once fewer than the rip's
 // encoders are at work. Audio read ahead is bounded for the whole rip: the reader waits while one
 // more piece would bring the pieces not yet encoded past the bound. Lock rule: mutex_ guards every
-// track's pieces and state and the counters; encoding and file writes run outside it.
+// track's pieces and state and the counters; encoding and file writes run outside it. A piece
+// taken wakes only a reader waiting for room, so that the reader, once it waits for the last
+// encoders, is not woken for every piece they take.
 #include "grelmcore/ripper/disc_ripper.h"
 
 #include <algorithm>
@@ -97,6 +99,7 @@ class DiscRip {
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable room_;  // read-ahead freed, for the reader; changed_ tells the rest
   std::size_t buffered_ = 0;
   std::size_t most_buffered_ = 0;
   unsigned encoding_ = 0;
@@ -125,6 +128,7 @@ DiscRip::~DiscRip() {
     ended_from_ = 0;
   }
   changed_.notify_all();
+  room_.notify_all();
   for (Track& track : tracks_) {
     if (track.thread.joinable()) track.thread.join();
   }
@@ -213,7 +217,7 @@ bool DiscRip::read_track(int handle, std::size_t k, std::string& reason) {
     const std::size_t size = std::size_t{frames} * cd::kFrameSize;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return buffered_ + size <= read_ahead_ || ended(k); });
+      room_.wait(lock, [&] { return buffered_ + size <= read_ahead_ || ended(k); });
       if (ended(k)) return false;
     }
     Piece piece(size);
@@ -274,7 +278,7 @@ void DiscRip::encode(std::size_t k) {
     track.pieces.pop_front();
     buffered_ -= piece.size();
     const bool first_unwritten = written_ == k;
-    changed_.notify_all();
+    room_.notify_all();
     lock.unlock();
     const bool added = (!first_unwritten || track.output->release()) && track.output->add(piece);
     lock.lock();
@@ -290,6 +294,7 @@ void DiscRip::encode(std::size_t k) {
   track.pieces.clear();
   --encoding_;
   changed_.notify_all();
+  room_.notify_all();
 }
 
 bool DiscRip::report() {
@@ -341,6 +346,7 @@ void DiscRip::fail_from(std::size_t k, std::string reason) {
     reason_ = std::move(reason);
   }
   changed_.notify_all();
+  room_.notify_all();
 }
 
 }  // namespace

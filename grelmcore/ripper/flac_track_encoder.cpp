@@ -64,11 +64,13 @@ bool FlacTrackEncoder::start(const TrackTags& tags) {
       return output_.fail("libFLAC refused the tag " + name);
     }
   }
+  // libFLAC writes in the stream the MD5 of the samples it was made of, which any decoder checks
+  // the file against (flac -t). Its verify, decoding every frame again while encoding, stays off
+  // as flac -8 leaves it.
   if (!FLAC__stream_encoder_set_channels(encoder_, 2) ||
       !FLAC__stream_encoder_set_bits_per_sample(encoder_, 16) ||
       !FLAC__stream_encoder_set_sample_rate(encoder_, kSampleRate) ||
       !FLAC__stream_encoder_set_compression_level(encoder_, kCompressionLevel) ||
-      !FLAC__stream_encoder_set_verify(encoder_, true) ||
       !FLAC__stream_encoder_set_metadata(encoder_, &comments_, 1)) {
     return output_.fail("libFLAC refused the encoder's settings");
   }

@@ -181,6 +181,22 @@ TEST(FormatThreads, TracksEncodedSideBySide) {
   }
 }
 
+// Opus files are encoded at opusenc's bit rate for a stereo track, 96 kbit/s, as opusinfo reads
+// it from the file's packets.
+TEST(OpusRate, IsOpusencsNinetySixKbitPerSecond) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("track.opus");
+  const Bytes pcm = music(225 * kSamplesPerCdFrame);
+  encode({AudioFormat::Opus, pcm.size() / kSampleBytes, 32 * 588, false}, pcm, path);
+  const auto [ok, info] = command_output("opusinfo '" + path + "' 2>&1");
+  ASSERT_TRUE(ok) << info;
+  const std::string label = "w/o overhead: ";
+  const std::size_t at = info.find(label);
+  ASSERT_NE(at, std::string::npos) << info;
+  const double kbps = std::stod(info.substr(at + label.size()));
+  EXPECT_NEAR(kbps, 96, 4) << info;
+}
+
 // A file system that takes no bytes: the FLAC header fails at once, the held Opus file when it is
 // released, each failure naming its cause.
 TEST(FormatFailures, AFullDiskIsTheReason) {
