@@ -178,6 +178,24 @@ std::optional<std::uint8_t> EmulatedDisc::read_cd(std::span<const std::uint8_t> 
     const bool whole = whole_sectors || !disc::is_data(track->mode);
     const std::size_t size = whole ? kRawSectorSize : kUserDataSize;
     if (at + size + pointers > data.size()) return scsi::sense_key::kIllegalRequest;
+    if (!disc::is_data(track->mode) && pointers == 0) {
+      // A run of audio frames of one track comes from its file in one read.
+      const std::uint32_t run = std::min(count - (lba - first), track->end() - lba);
+      if (at + std::size_t{run} * kRawSectorSize > data.size()) {
+        return scsi::sense_key::kIllegalRequest;
+      }
+      if (!reader_->read_sectors(lba, run, data.subspan(at, std::size_t{run} * kRawSectorSize))) {
+        return scsi::sense_key::kMediumError;
+      }
+      for (std::uint32_t k = 0; k < run; ++k, at += kRawSectorSize) {
+        bool flagged = false;
+        if (!faults_.read(lba + k, data.subspan(at).first<kRawSectorSize>(), flagged)) {
+          return scsi::sense_key::kMediumError;
+        }
+      }
+      lba += run - 1;
+      continue;
+    }
     const bool read = whole
                           ? read_whole_sector(*track, lba, data.subspan(at).first<kRawSectorSize>())
                           : reader_->read_user_data(lba, data.subspan(at, size));
