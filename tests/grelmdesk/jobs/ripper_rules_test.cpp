@@ -355,7 +355,7 @@ TEST_F(RipperRulesTest, TheFilesOfEachFormatCarryTheTitlesAsTags) {
   const TaggedFormat formats[] = {
       {1,
        ".flac",
-       "metaflac --export-tags-to=-",
+       "metaflac --no-utf8-convert --export-tags-to=-",
        "[A-Z]+",
        {"TITLE=Déjà vu\nARTIST=Band\nALBUM=Album\nTRACKNUMBER=1\nTRACKTOTAL=3\n",
         "ARTIST=Band\nALBUM=Album\nTRACKNUMBER=2\nTRACKTOTAL=3\n",
