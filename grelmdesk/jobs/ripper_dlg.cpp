@@ -19,9 +19,10 @@
 
 namespace grelmdesk {
 
-CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, QWidget* parent)
+CRipperDlg::CRipperDlg(const std::string& default_folder, Prompts& prompts, DriveCalls& calls,
+                       QWidget* parent)
     : JobDialog([this] { return rules_.can_close(); }, parent),
-      rules_(prompts, default_folder),
+      rules_(prompts, calls, default_folder),
       prompts_(prompts),
       drives_(new QComboBox(this)),
       tracks_(new QListWidget(this)),

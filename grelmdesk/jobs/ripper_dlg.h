@@ -22,7 +22,8 @@ class CRipperDlg final : public JobDialog {
   Q_OBJECT
 
  public:
-  CRipperDlg(const std::string& default_folder, Prompts& prompts, QWidget* parent = nullptr);
+  CRipperDlg(const std::string& default_folder, Prompts& prompts, DriveCalls& calls,
+             QWidget* parent = nullptr);
 
   RipperRules& rules() { return rules_; }
   QComboBox* drive_list() const { return drives_; }
@@ -36,6 +37,7 @@ class CRipperDlg final : public JobDialog {
   CShadeButton* secure_box() const { return secure_; }
   CShadeButton* ok_button() const { return ok_; }
   CShadeButton* abort_button() const { return abort_; }
+  CShadeButton* cancel_button() const { return cancel_; }
   CTextProgressCtrl* progress_bar() const { return bar_; }
 
  private:

@@ -24,12 +24,11 @@ bool same_tracks(const TocRecord& a, const TocRecord& b) {
          std::memcmp(a.entries, b.entries, sizeof(TocEntry) * a.last) == 0;
 }
 
-using DiscTitles = std::unique_ptr<GmDiscTitles, decltype(&gm_free_disc_titles)>;
-
 // The disc's CD-Text, and the sheet of an attached disc for what that lacks.
-DiscTitles disc_titles(char letter) {
-  return DiscTitles(gm_read_disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET),
-                    &gm_free_disc_titles);
+std::shared_ptr<const GmDiscTitles> disc_titles(char letter) {
+  return {
+      gm_read_disc_titles(letter, GM_TITLES_CD_TEXT | GM_TITLES_CUE_SHEET),
+      [](const GmDiscTitles* titles) { gm_free_disc_titles(const_cast<GmDiscTitles*>(titles)); }};
 }
 
 // A track's performer is the disc's where the track names none.
@@ -73,13 +72,17 @@ std::string data_tracks_text(const std::vector<int>& track_numbers) {
   return "Tracks " + numbers + " are data tracks; they are not ripped";
 }
 
-RipperRules::RipperRules(Prompts& prompts, const std::string& default_folder)
-    : JobState(prompts),
-      output_folder(with_trailing_separator(default_folder)),
-      drives_(physical_cdrom_entries()) {
-  selected_drive_ = drives_.empty() ? -1 : 0;
-  refresh(false);
+RipperRules::RipperRules(Prompts& prompts, DriveCalls& calls, const std::string& default_folder)
+    : JobState(prompts), output_folder(with_trailing_separator(default_folder)), calls_(calls) {
   free_space = free_space_text(output_folder);
+  show_reading();
+  calls_.run(&runner(), [this]() -> DriveCalls::Then {
+    return [this, drives = physical_cdrom_entries()] {
+      drives_ = drives;
+      selected_drive_ = drives_.empty() ? -1 : 0;
+      refresh(false);
+    };
+  });
 }
 
 RipperRules::~RipperRules() {
@@ -111,16 +114,48 @@ void RipperRules::drive_chosen(int index) {
   refresh(false);
 }
 
+void RipperRules::show_reading() {
+  track_lines_.assign(1, kReadingDrive);
+  listed_.clear();
+  data_tracks_text_.clear();
+  selection_.assign(1, false);
+  selected_count_text_ = "0";
+  enter(State::NotReady);
+}
+
 void RipperRules::refresh(bool keep_selection) {
+  const char drive = letter();
+  if (drive == 0) {
+    take_disc(std::nullopt, nullptr, keep_selection);
+    return;
+  }
+  const std::vector<bool> selection = selection_;
+  show_reading();
+  // The list shows the reading; the selection is the user's until the disc is read.
+  selection_ = selection;
+  calls_.run(&runner(), [this, drive, keep_selection]() -> DriveCalls::Then {
+    TocRecord toc{};
+    std::optional<TocRecord> read;
+    if (gm_toc_drive(drive, &toc) != 0) read = toc;
+    auto titles = read ? disc_titles(drive) : nullptr;
+    return [this, read, titles = std::move(titles), keep_selection] {
+      take_disc(read, titles, keep_selection);
+    };
+  });
+}
+
+void RipperRules::take_disc(const std::optional<TocRecord>& read,
+                            std::shared_ptr<const GmDiscTitles> titles, bool keep_selection) {
   const TocRecord previous = toc_;
   const std::vector<bool> previous_selection = selection_;
   track_lines_.clear();
   listed_.clear();
   data_tracks_text_.clear();
   selection_.clear();
-  toc_ = TocRecord{};
+  toc_ = read.value_or(TocRecord{});
+  titles_ = std::move(titles);
   State next = State::NotReady;
-  if (letter() == 0 || gm_toc_drive(letter(), &toc_) == 0) {
+  if (!read) {
     track_lines_.push_back(kNoDisc);
   } else if (gm_format(&toc_) != 0 || !list_audio_tracks()) {
     track_lines_.push_back(kNotAudioCd);
@@ -193,16 +228,15 @@ void RipperRules::start() {
   if (!make_folder()) {
     return;
   }
-  const DiscTitles titles = disc_titles(order_.letter);
-  if (titles) {
-    order_.album = gm_disc_album(titles.get());
-    order_.performer = gm_disc_performer(titles.get());
+  if (titles_) {
+    order_.album = gm_disc_album(titles_.get());
+    order_.performer = gm_disc_performer(titles_.get());
   }
   for (std::size_t line = 0; line < selection_.size(); ++line) {
     if (selection_[line]) {
       const int k = listed_[line];
       order_.tracks.push_back(Track{k + 1, toc_.entries[k].start, toc_.entries[k].length,
-                                    credits_of(titles.get(), k + 1)});
+                                    credits_of(titles_.get(), k + 1)});
     }
   }
   playlist_.reset();

@@ -1,5 +1,6 @@
 // The ripper dialog's rules, without windows: the drive list, the track list read from the disc's
-// table of contents (its audio tracks; the data tracks left out are named), the selection and its
+// table of contents off the user-interface thread (its audio tracks; the data tracks left out are
+// named; "Reading the drive..." until the drive answers), the selection and its
 // count, the output folder (made at Start when missing), the format and the MP3 encoder settings,
 // and the rip: one library rip job per selected track, one after another, each file named by its
 // track number with the format's extension and tagged, as the playlist names the tracks, with the
@@ -10,11 +11,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "grelmcore/grelmcore.h"
+#include "grelmcore/grelmcore_tools.h"
+#include "grelmdesk/commands/drive_calls.h"
 #include "grelmdesk/jobs/job_state.h"
 #include "grelmdesk/jobs/playlist.h"
 
@@ -48,7 +52,8 @@ class RipperRules final : public JobState {
     std::function<void()> completed;  // close with the OK result
   };
 
-  RipperRules(Prompts& prompts, const std::string& default_folder);
+  // The drive list and each disc are read through `calls`, off the user-interface thread.
+  RipperRules(Prompts& prompts, DriveCalls& calls, const std::string& default_folder);
   ~RipperRules() override;
 
   void set_hooks(Hooks hooks) { set_shown(std::move(hooks.changed), std::move(hooks.completed)); }
@@ -98,8 +103,14 @@ class RipperRules final : public JobState {
     std::string performer;
   };
 
-  // `keep_selection`: the selection survives when the disc's table of contents is unchanged.
+  // "Reading the drive..." in the track list until the drive answers.
+  void show_reading();
+  // Reads the disc in the chosen drive through the drive calls; `keep_selection`: the selection
+  // survives when the disc's table of contents is unchanged.
   void refresh(bool keep_selection);
+  // The disc read (nothing: no disc) and its titles, listed.
+  void take_disc(const std::optional<TocRecord>& read, std::shared_ptr<const GmDiscTitles> titles,
+                 bool keep_selection);
   // Lists the disc's audio tracks and names its data tracks; false when it has no audio track.
   bool list_audio_tracks();
   void finished(bool succeeded) override;
@@ -113,9 +124,11 @@ class RipperRules final : public JobState {
   char letter() const;
   std::size_t selected_count() const;
 
+  DriveCalls& calls_;
   std::vector<std::string> drives_;
   int selected_drive_ = -1;
   TocRecord toc_{};
+  std::shared_ptr<const GmDiscTitles> titles_;  // of the disc listed
   std::vector<std::string> track_lines_;
   std::vector<int> listed_;  // the TOC entry of each line
   std::string data_tracks_text_;

@@ -535,7 +535,8 @@ void CMainFrame::run_command(int id) {
       break;
     }
     case kRipper:
-      CRipperDlg(app_.settings.default_folder, app_.environment().prompts, this).exec();
+      CRipperDlg(app_.settings.default_folder, app_.environment().prompts, app_.drive_calls(), this)
+          .exec();
       break;
     case kLargeIcons:
       list_->set_list_style(kLargeIconStyle);

@@ -1,12 +1,13 @@
 // The main window against a drives' host whose socket takes requests and never answers them:
-// the window keeps painting, an insert and Settings say that they wait, the mirror and Settings
-// dialogs can be cancelled, and the drive calls stop without waiting for the host.
+// the window keeps painting, an insert and Settings say that they wait, the mirror, ripper and
+// Settings dialogs can be cancelled, and the drive calls stop without waiting for the host.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "grelmdesk/controls/shade_button.h"
 #include "grelmdesk/dialogs/settings_dialog.h"
 #include "grelmdesk/jobs/mirror_disc_dlg.h"
+#include "grelmdesk/jobs/ripper_dlg.h"
 #include "grelmdesk/library/image_list_view.h"
 #include "grelmdesk/shell/grelm_app.h"
 #include "grelmdesk/shell/main_frame.h"
@@ -198,6 +200,17 @@ TEST_F(SilentHostTest, TheWindowPaintsAndTheDrivesWaitWhileTheHostDoesNotAnswer)
     dialog.cancel_button()->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    // So does the ripper, in its track list.
+    CRipperDlg ripper(folder().string(), prompts_, calls, &frame);
+    ripper.show();
+    ASSERT_EQ(ripper.track_list()->count(), 1);
+    EXPECT_EQ(ripper.track_list()->item(0)->text().toStdString(), kReadingDrive);
+    EXPECT_FALSE(ripper.ok_button()->isEnabled());
+    EXPECT_TRUE(ripper.cancel_button()->isEnabled());
+    ripper.cancel_button()->click();
+    EXPECT_FALSE(ripper.isVisible());
+    EXPECT_EQ(ripper.result(), QDialog::Rejected);
     host.release();
   }
 }

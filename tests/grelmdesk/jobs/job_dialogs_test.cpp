@@ -157,7 +157,7 @@ TEST_F(JobDialogsTest, EachBrowseButtonStandsBesideItsField) {
 TEST_F(JobDialogsTest, TheRipperListsTheTracksAndCountsTheSelection) {
   attach_audio_tracks('E', {75, 150, 225});
   ready();
-  CRipperDlg dialog(default_folder(), prompts_);
+  CRipperDlg dialog(default_folder(), prompts_, calls_);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Ripper to mp3");
   ASSERT_EQ(dialog.track_list()->count(), 3);
@@ -175,7 +175,7 @@ TEST_F(JobDialogsTest, TheRipperListsTheTracksAndCountsTheSelection) {
 TEST_F(JobDialogsTest, TheRipperOffersFormatsAndItsMp3SettingsAreForMp3) {
   attach_audio_tracks('E', {75});
   ready();
-  CRipperDlg dialog(default_folder(), prompts_);
+  CRipperDlg dialog(default_folder(), prompts_, calls_);
   dialog.show();
   QComboBox* formats = dialog.format_list();
   ASSERT_EQ(formats->count(), 3);
@@ -209,7 +209,7 @@ TEST_F(JobDialogsTest, TheRipperListsOnlyAudioTracksAndNamesTheDataTrack) {
   attach('E', {{"MODE1/2352", 40}, {"AUDIO", 75}, {"AUDIO", 150}});
   attach_audio_tracks('F', {75, 150});
   ready();
-  CRipperDlg dialog(default_folder(), prompts_);
+  CRipperDlg dialog(default_folder(), prompts_, calls_);
   dialog.show();
   ASSERT_EQ(dialog.track_list()->count(), 2);
   EXPECT_EQ(dialog.track_list()->item(0)->text(), "Track 02, 0m : 01s");
@@ -227,7 +227,7 @@ TEST_F(JobDialogsTest, TheRipperDestroyedMidJobEndsItsJobFirst) {
   // A long first track, sparse.
   attach_audio_disc('E', {0, 40000, 40040}, 40080);
   ready();
-  auto dialog = std::make_unique<CRipperDlg>(default_folder(), prompts_);
+  auto dialog = std::make_unique<CRipperDlg>(default_folder(), prompts_, calls_);
   CShadeButton* ok = dialog->ok_button();
   destroy_mid_job(std::move(dialog), ok);
   expect_no_drive_open();
@@ -265,7 +265,7 @@ TEST_P(ControlRoomTest, EveryControlHasRoomForItsWholeText) {
   QApplication::setFont(font);
   CMirrorDiscDlg mirror(default_folder(), prompts_, calls_);
   CFolderImageDlg folder(default_folder(), prompts_);
-  CRipperDlg ripper(default_folder(), prompts_);
+  CRipperDlg ripper(default_folder(), prompts_, calls_);
   const std::vector<std::pair<QDialog*, std::vector<CShadeButton*>>> dialogs{
       {&mirror, {mirror.compress_box(), mirror.protected_box()}},
       {&folder, {folder.compress_box(), folder.protected_box()}},

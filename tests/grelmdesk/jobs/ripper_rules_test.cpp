@@ -51,7 +51,7 @@ class RipperRulesTest : public JobTest {
 TEST_F(RipperRulesTest, TwelveTracksAreListedAndAllSelected) {
   attach_audio_tracks('E', std::vector<std::uint32_t>(12, 16000));
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   ASSERT_EQ(rules.track_lines().size(), 12u);
   EXPECT_EQ(rules.track_lines()[0], "Track 01, 3m : 33s");
   EXPECT_EQ(rules.track_lines()[11], "Track 12, 3m : 33s");
@@ -74,7 +74,7 @@ TEST_F(RipperRulesTest, TwelveTracksAreListedAndAllSelected) {
 TEST_F(RipperRulesTest, DeselectedTracksAreSkippedAndTheFilesNamedByTrack) {
   attach_audio_tracks('E', std::vector<std::uint32_t>(12, 40));
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   std::vector<bool> selection(12, true);
   selection[1] = selection[4] = false;
@@ -102,7 +102,7 @@ TEST_F(RipperRulesTest, DeselectedTracksAreSkippedAndTheFilesNamedByTrack) {
 TEST_F(RipperRulesTest, ThePlaylistHoldsFiveLinesForTwoTracks) {
   attach_audio_tracks('E', {150, 75, 310});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   rules.selection_changed({true, false, true});
   std::filesystem::create_directories(out());
@@ -145,7 +145,7 @@ TEST_F(RipperRulesTest, ThePlaylistTakesTheTitlesOfTheSheet) {
                      << "    INDEX 01 00:03:00\n";
   std::filesystem::create_directories(default_folder());
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   rules.folder_chosen(out().string());
   rules.playlist = true;
@@ -160,7 +160,7 @@ TEST_F(RipperRulesTest, ThePlaylistTakesTheTitlesOfTheSheet) {
 TEST_F(RipperRulesTest, AFailedTrackReturnsToReadyAndKeepsWhatWasDone) {
   attach_audio_tracks('E', {40, 40, 40, 40});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   std::filesystem::create_directories(out() / "3.mp3");  // a folder where the file would go
   rules.folder_chosen(out().string() + "/");
@@ -195,7 +195,7 @@ TEST_F(RipperRulesTest, ASecureRipFailsTheTrackOfAFrameNoTwoReadsAgreeOn) {
     prompts_.messages.clear();
     closed_ = false;
     const std::filesystem::path folder = out() / (secure ? "secure" : "normal");
-    RipperRules rules(prompts_, default_folder());
+    RipperRules rules(prompts_, calls_, default_folder());
     watch(rules);
     rules.folder_chosen(folder.string() + "/");
     rules.secure = secure;
@@ -221,7 +221,7 @@ TEST_F(RipperRulesTest, ASecureRipFailsTheTrackOfAFrameNoTwoReadsAgreeOn) {
 TEST_F(RipperRulesTest, AbortStopsTheRipAndStartingAgainWorks) {
   attach_audio_tracks('E', {60000, 40, 40});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   std::filesystem::create_directories(out());
   rules.folder_chosen(out().string());
@@ -251,7 +251,7 @@ TEST_F(RipperRulesTest, AFullDiskNamesTheCauseAndLeavesNoPartialFile) {
   // At 128 kbit/s 40 frames are about 8,500 bytes of MP3, 1,500 frames about 320,000.
   attach_audio_tracks('E', {40, 1500, 40});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   std::filesystem::create_directories(out());
   rules.folder_chosen(out().string());
@@ -274,7 +274,7 @@ TEST_F(RipperRulesTest, AFullDiskNamesTheCauseAndLeavesNoPartialFile) {
 TEST_F(RipperRulesTest, AMissingOutputFolderIsMade) {
   attach_audio_tracks('E', {40, 40});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   const std::filesystem::path made = out() / "new" / "deeper";
   rules.folder_chosen(made.string());
@@ -290,7 +290,7 @@ TEST_F(RipperRulesTest, AMissingOutputFolderIsMade) {
 TEST_F(RipperRulesTest, AFolderThatCannotBeMadeIsNamedAndNothingIsRipped) {
   attach_audio_tracks('E', {40});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   std::filesystem::create_directories(out());
   std::ofstream(out() / "taken") << "a file";
@@ -307,7 +307,7 @@ TEST_F(RipperRulesTest, AFolderThatCannotBeMadeIsNamedAndNothingIsRipped) {
 TEST_F(RipperRulesTest, TheMp3SettingsAreForMp3Only) {
   attach_audio_tracks('E', {40});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   EXPECT_EQ(rules.format_index, 0);
   EXPECT_TRUE(rules.controls().mp3_settings);
   rules.format_chosen(1);
@@ -377,7 +377,7 @@ TEST_F(RipperRulesTest, TheFilesOfEachFormatCarryTheTitlesAsTags) {
   for (const TaggedFormat& format : formats) {
     SCOPED_TRACE(format.extension);
     const std::filesystem::path made = out() / (format.extension + 1);
-    RipperRules rules(prompts_, default_folder());
+    RipperRules rules(prompts_, calls_, default_folder());
     watch(rules);
     closed_ = false;
     rules.folder_chosen(made.string());
@@ -402,7 +402,7 @@ TEST_F(RipperRulesTest, OneAndTwoTrackAudioDiscsAreListedAndRipped) {
   attach_audio_tracks('E', {75});
   attach_audio_tracks('F', {150, 75});
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   EXPECT_EQ(rules.track_lines(), std::vector<std::string>{"Track 01, 0m : 01s"});
   EXPECT_EQ(rules.data_tracks(), "");
@@ -423,7 +423,7 @@ TEST_F(RipperRulesTest, AMixedModeDiscListsAndRipsItsAudioTracksOnly) {
   attach('E', {{"MODE1/2048", 300}, {"AUDIO", 150}, {"AUDIO", 75}});
   std::filesystem::create_directories(default_folder());
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   watch(rules);
   EXPECT_EQ(rules.track_lines(),
             (std::vector<std::string>{"Track 02, 0m : 02s", "Track 03, 0m : 01s"}));
@@ -460,7 +460,7 @@ TEST_F(RipperRulesTest, DataDiscsAndEmptyDrivesAreNotReady) {
   attach_audio_tracks('G', {75, 75, 75});
   attach('H', {{"MODE1/2048", 40}, {"MODE1/2048", 40}});  // a video disc
   ready();
-  RipperRules rules(prompts_, default_folder());
+  RipperRules rules(prompts_, calls_, default_folder());
   ASSERT_EQ(rules.drives(), (std::vector<std::string>{"E:", "F:", "G:", "H:"}));
   EXPECT_EQ(rules.track_lines(), std::vector<std::string>{"Not audio CD"});
   EXPECT_EQ(rules.state(), State::NotReady);
