@@ -14,11 +14,8 @@ build="$(cd "$1" && pwd)"
 . "$(dirname "$0")/host_fixture.sh"
 cd "$work"
 
-# raw FILE FRAMES SYNTH...: FRAMES whole CD frames of sox's synthesised sound.
-raw() {
-  sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$1" synth "${@:3}"
-  truncate -s $(($2 * 2352)) "$1"
-}
+# shellcheck source=../tools/disc_file_helpers.sh
+. "$(dirname "$0")/../tools/disc_file_helpers.sh"
 # frames FILE FIRST COUNT: COUNT frames of FILE from frame FIRST on.
 frames() { tail -c +$(($2 * 2352 + 1)) "$1" | head -c $(($3 * 2352)); }
 # wav_is TRACK FILE FIRST COUNT: the drive's TrackNN.wav holds those frames after its header.

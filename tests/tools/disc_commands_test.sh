@@ -27,11 +27,8 @@ extra_cleanup=unmount_full
 win9x=0
 [ "${GRELM_PLATFORM:-9x}" = nt ] || win9x=1
 
-# raw FILE FRAMES SYNTH...: FRAMES whole CD frames of sox's synthesised sound.
-raw() {
-  sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$1" synth "${@:3}"
-  truncate -s $(($2 * 2352)) "$1"
-}
+# shellcheck source=disc_file_helpers.sh
+. "$(dirname "$0")/disc_file_helpers.sh"
 # Three tracks: 3 s of a tone, 188 frames of a sweep, 100 frames of noise.
 raw t1.raw 225 3 sine 440
 raw t2.raw 188 3 sine 300-900

@@ -10,11 +10,8 @@
 export GRELM_PLATFORM=nt
 correlate=$build/bin/pcm_correlation
 
-# raw FILE FRAMES SYNTH...: FRAMES whole CD frames of sox's synthesised sound.
-raw() {
-  sox -n -r 44100 -c 2 -b 16 -e signed-integer -t raw "$1" synth "${@:3}"
-  truncate -s $(($2 * 2352)) "$1"
-}
+# shellcheck source=disc_file_helpers.sh
+. "$(dirname "$0")/disc_file_helpers.sh"
 frames=(225 188 100)
 raw t1.raw 225 3 sine 440
 raw t2.raw 188 3 sine 300-900
